@@ -1,0 +1,144 @@
+// One outline on every road the shape slots can take: the analytic path
+// distance, the supersampled road of masks and the padded raster road of
+// free paths must put the pane edge in the same place, output pixel x being
+// centred on frame x on every road. Edges are compared where they cross
+// the pixel rows and columns, found between the two pixels whose distances
+// change sign.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "render/raster_path_field.h"
+#include "render/shape_distance_field.h"
+#include "render/shape_primitive.h"
+#include "render/supersampled_shapes_field.h"
+
+namespace {
+
+constexpr int W = 40;
+constexpr int H = 40;
+
+// A smooth 24-point outline, radius 12 +/- 3, about a centre off the pixel
+// grid, in layer pixels relative to the slot centre.
+ShapeSlot WavyPath(double cx, double cy, double phase) {
+  ShapeSlot s{};
+  s.kind = SHAPE_PATH;
+  s.rot_cos = 1.0;
+  s.center_x = cx;
+  s.center_y = cy;
+  s.mask_mode = 1;
+  for (int j = 0; j < 24; ++j) {
+    const double a = j * 2.0 * 3.14159265358979 / 24.0;
+    const double r = 12.0 + 3.0 * std::sin(3.0 * a + phase);
+    s.points[2 * j] = static_cast<float>(r * std::cos(a));
+    s.points[2 * j + 1] = static_cast<float>(r * std::sin(a));
+  }
+  s.point_count = 24;
+  return s;
+}
+
+struct Planes {
+  FloatPlane depth, distance;
+};
+
+enum class Road { ANALYTIC, MASKS, PATHS };
+
+Planes Field(Road road, const ShapeSlot& slot, const PrimitiveFrame& frame_in) {
+  auto slots = std::make_unique<ShapeSlot[]>(MAX_SHAPE_SLOTS);
+  slots[0] = slot;
+  PrimitiveFrame frame = frame_in;
+  frame.width = W;
+  frame.height = H;
+  Planes p;
+  EXPECT_TRUE(AllocateFloatPlane(p.depth, W, H));
+  EXPECT_TRUE(AllocateFloatPlane(p.distance, W, H));
+  if (road == Road::PATHS) {
+    RasterFieldPlanes planes;
+    EXPECT_TRUE(RasterPathField(slots.get(), 1, 1, frame, p.depth, p.distance, nullptr, planes));
+    return p;
+  }
+  ShapePrimitive primitives[MAX_SHAPE_SLOTS];
+  const int n = BuildShapePrimitives(slots.get(), 1, frame, primitives);
+  if (road == Road::ANALYTIC) {
+    ShapeDistanceField(0, n, primitives, 1, slots.get(), p.depth, p.distance, nullptr);
+  } else {
+    SupersampledShapesField(slots.get(), 1, primitives, n, p.depth, p.distance, nullptr);
+  }
+  return p;
+}
+
+// How a raster field sits against the analytic one near the edge (within
+// 1.5 pixels of it): the shift t that best explains the difference, d_raster
+// (p) = d_analytic(p - t), by least squares with the analytic slope, and
+// the pixels a pixel or more from the edge on the wrong side.
+struct Agreement {
+  double shift_x = 0.0, shift_y = 0.0;
+  double mean_error = 0.0;  // mean |difference| once the shift is taken out
+  int near = 0;
+  int wrong_side = 0;
+};
+
+Agreement CompareEdges(const FloatPlane& reference, const FloatPlane& other) {
+  Agreement a;
+  double sxx = 0, sxy = 0, syy = 0, bx = 0, by = 0;
+  struct Sample {
+    double gx, gy, diff;
+  };
+  std::vector<Sample> samples;
+  for (int y = 1; y + 1 < H; ++y) {
+    for (int x = 1; x + 1 < W; ++x) {
+      const double d = reference.At(x, y);
+      if (std::fabs(d) >= 1.0 && (d > 0.0) != (other.At(x, y) > 0.0f)) ++a.wrong_side;
+      if (std::fabs(d) >= 1.5) continue;
+      const double gx = (reference.At(x + 1, y) - reference.At(x - 1, y)) * 0.5;
+      const double gy = (reference.At(x, y + 1) - reference.At(x, y - 1)) * 0.5;
+      // d_raster - d_analytic = -(g . t)
+      const double diff = static_cast<double>(other.At(x, y)) - d;
+      samples.push_back({gx, gy, diff});
+      sxx += gx * gx;
+      sxy += gx * gy;
+      syy += gy * gy;
+      bx -= gx * diff;
+      by -= gy * diff;
+    }
+  }
+  const double det = sxx * syy - sxy * sxy;
+  a.shift_x = (syy * bx - sxy * by) / det;
+  a.shift_y = (sxx * by - sxy * bx) / det;
+  for (const Sample& s : samples) a.mean_error += std::fabs(s.diff + s.gx * a.shift_x + s.gy * a.shift_y);
+  a.near = static_cast<int>(samples.size());
+  a.mean_error /= std::max(a.near, 1);
+  return a;
+}
+
+TEST(RasterRoadAlignmentTest, EveryRoadPutsTheEdgeWhereTheAnalyticRoadDoes) {
+  struct Case {
+    double cx, cy, phase;
+    PrimitiveFrame frame;
+  };
+  PrimitiveFrame moved;
+  moved.position_x = 3.25;
+  moved.position_y = -2.5;
+  moved.request_left = 2;
+  moved.request_top = -1;
+  const Case cases[] = {{20.3, 19.7, 0.0, {}}, {20.0, 20.0, 0.7, {}}, {19.5, 20.5, 2.0, moved}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "path about " << c.cx << "," << c.cy);
+    const ShapeSlot slot = WavyPath(c.cx, c.cy, c.phase);
+    const Planes analytic = Field(Road::ANALYTIC, slot, c.frame);
+    for (const Road road : {Road::MASKS, Road::PATHS}) {
+      SCOPED_TRACE(road == Road::MASKS ? "masks" : "paths");
+      const Planes raster = Field(road, slot, c.frame);
+      const Agreement a = CompareEdges(analytic.distance, raster.distance);
+      EXPECT_GT(a.near, 100);
+      EXPECT_EQ(a.wrong_side, 0);
+      EXPECT_LE(std::hypot(a.shift_x, a.shift_y), 0.1);
+      EXPECT_LE(a.mean_error, 0.25);
+    }
+  }
+}
+
+}  // namespace
