@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "demo_stages_fixture.h"
-#include "render/shape_distance_field.h"
-#include "render/shape_primitive.h"
+#include "render/shapes/shape_distance_field.h"
+#include "render/shapes/shape_primitive.h"
 
 namespace {
 

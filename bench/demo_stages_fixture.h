@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/pane_centre.h"
-#include "render/refraction_shading.h"
-#include "render/shading_height.h"
-#include "render/shape_distance_field.h"
-#include "render/shape_primitive.h"
+#include "render/pixels/refraction_shading.h"
+#include "render/shapes/shape_distance_field.h"
+#include "render/shapes/shape_primitive.h"
+#include "render/surface/pane_centre.h"
+#include "render/surface/shading_height.h"
 
 namespace demo_stages {
 

@@ -16,10 +16,10 @@
 #include <utility>
 
 #include "bench/plane_copy_floor.h"
-#include "render/distance_field_builders.h"
-#include "render/distance_transform.h"
-#include "render/float_plane.h"
-#include "render/parallel_for.h"
+#include "render/common/float_plane.h"
+#include "render/common/parallel_for.h"
+#include "render/distance/distance_field_builders.h"
+#include "render/distance/distance_transform.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "bench/plane_copy_floor.h"
 #include "bench/demo_stages_fixture.h"
-#include "render/frost_step.h"
-#include "render/pane_centre.h"
-#include "render/refraction_shading.h"
-#include "render/rim_light.h"
-#include "render/shading_height.h"
-#include "render/shape_distance_field.h"
-#include "render/shape_primitive.h"
+#include "bench/plane_copy_floor.h"
+#include "render/pixels/frost_step.h"
+#include "render/pixels/refraction_shading.h"
+#include "render/pixels/rim_light.h"
+#include "render/shapes/shape_distance_field.h"
+#include "render/shapes/shape_primitive.h"
+#include "render/surface/pane_centre.h"
+#include "render/surface/shading_height.h"
 
 namespace {
 

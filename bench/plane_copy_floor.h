@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "render/float_plane.h"
-#include "render/parallel_for.h"
+#include "render/common/float_plane.h"
+#include "render/common/parallel_for.h"
 
 inline void CopyPlaneFloor(const FloatPlane& src, FloatPlane& dst) {
   const std::int32_t w = src.width;

@@ -15,10 +15,10 @@
 #include <utility>
 
 #include "bench/plane_copy_floor.h"
-#include "render/float_plane.h"
-#include "render/parallel_for.h"
-#include "render/plane_filters.h"
-#include "render/shading_height.h"
+#include "render/common/float_plane.h"
+#include "render/common/parallel_for.h"
+#include "render/surface/plane_filters.h"
+#include "render/surface/shading_height.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bench/plane_copy_floor.h"
-#include "render/frost_step.h"
-#include "render/refraction_shading.h"
+#include "render/pixels/frost_step.h"
+#include "render/pixels/refraction_shading.h"
 
 namespace {
 

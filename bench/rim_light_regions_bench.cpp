@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "bench/demo_stages_fixture.h"
-#include "render/pane_centre.h"
-#include "render/pane_regions.h"
-#include "render/rim_light.h"
+#include "render/pixels/rim_light.h"
+#include "render/surface/pane_centre.h"
+#include "render/surface/pane_regions.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <memory>
 
 #include "host/suites/aegp_layer_mask_suite7.h"
-#include "render/float_plane.h"
-#include "render/raster_path_field.h"
-#include "render/shape_primitive.h"
-#include "render/supersampled_shapes_field.h"
+#include "render/common/float_plane.h"
+#include "render/raster/raster_path_field.h"
+#include "render/raster/supersampled_shapes_field.h"
+#include "render/shapes/shape_primitive.h"
 
 namespace {
 

@@ -33,9 +33,9 @@
 #include "hostsim/scene_desc.h"
 #include "hostsim/scene_desc_builder.h"
 #include "hostsim/sim_world.h"
-#include "render/distance_field_builders.h"
-#include "render/distance_transform.h"
-#include "render/float_plane.h"
+#include "render/common/float_plane.h"
+#include "render/distance/distance_field_builders.h"
+#include "render/distance/distance_transform.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/float_plane.h"
-#include "render/portable_math.h"
-#include "render/shape_distance_field.h"
-#include "render/shape_distance_functions.h"
-#include "render/shape_primitive.h"
+#include "render/common/float_plane.h"
+#include "render/common/portable_math.h"
+#include "render/shapes/shape_distance_field.h"
+#include "render/shapes/shape_distance_functions.h"
+#include "render/shapes/shape_primitive.h"
 
 namespace {
 

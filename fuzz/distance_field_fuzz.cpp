@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "render/parallel_for.h"
-#include "render/distance_field_builders.h"
+#include "render/common/parallel_for.h"
+#include "render/distance/distance_field_builders.h"
 
 namespace {
 

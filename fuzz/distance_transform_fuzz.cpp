@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "render/parallel_for.h"
-#include "render/distance_transform.h"
-#include "render/float_plane.h"
+#include "render/common/float_plane.h"
+#include "render/common/parallel_for.h"
+#include "render/distance/distance_transform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput in(data, size);

@@ -23,7 +23,7 @@
 #include "hostsim/scene_desc.h"
 #include "hostsim/scene_desc_builder.h"
 #include "hostsim/sim_world.h"
-#include "render/parallel_for.h"
+#include "render/common/parallel_for.h"
 #include "shell/entry_points.h"
 #include "shell/param_index.h"
 #include "shell/plugin_globals.h"

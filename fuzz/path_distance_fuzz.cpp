@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "render/path_distance.h"
+#include "render/shapes/path_distance.h"
 
 namespace {
 

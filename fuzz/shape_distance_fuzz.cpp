@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "fuzz_input.h"
-#include "render/shape_distance_functions.h"
+#include "render/shapes/shape_distance_functions.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include "geometry/matte_render_frame.h"
 #include "host/pf_errors.h"
 #include "host/suites/aegp_layer_suite11.h"
-#include "render/channel_to_float.h"
-#include "render/distance_field_builders.h"
-#include "render/float_plane.h"
-#include "render/index_from_float.h"
-#include "render/parallel_for.h"
+#include "render/common/float_plane.h"
+#include "render/common/index_from_float.h"
+#include "render/common/parallel_for.h"
+#include "render/distance/distance_field_builders.h"
+#include "render/matte/channel_to_float.h"
 #include "shell/suite_handler.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "host/aegp_stream_types.h"
 #include "host/pf_errors.h"
 #include "host/suites/aegp_layer_suite13.h"
-#include "render/portable_math.h"
+#include "render/common/portable_math.h"
 #include "shell/suite_handler.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "render/index_from_float.h"
+#include "render/common/index_from_float.h"
 
 constexpr std::uint16_t MATTE_EDGE_CODE = 16384;
 constexpr std::uint16_t MATTE_FULL_CODE = 32768;

@@ -22,7 +22,7 @@
 #include "geometry/mask_outline_reader.h"
 #include "geometry/stream_helpers.h"
 #include "geometry/stream_ownership.h"
-#include "render/portable_math.h"
+#include "render/common/portable_math.h"
 
 namespace {
 

@@ -26,9 +26,9 @@
 #include "host/pf_errors.h"
 #include "host/suites/aegp_text_layer_suite1.h"
 #include "host/suites/pf_path_data_suite1.h"
-#include "render/allocation_seam.h"
-#include "render/index_from_float.h"
-#include "render/large_block_hint.h"
+#include "render/common/huge_page_blocks.h"
+#include "render/common/index_from_float.h"
+#include "render/common/plugin_allocator.h"
 #include "shell/suite_handler.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Derives the constants of render/portable_math.cpp with mpmath and prints
+"""Derives the constants of render/common/portable_math.cpp with mpmath and prints
 them as C++: the bits of 2/pi for the reduction of huge arguments, pi/2 cut
 into pieces whose products with a small integer are exact, arctangents of a
 table of points, and near-minimax polynomial coefficients (Chebyshev fits on

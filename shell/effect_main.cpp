@@ -3,7 +3,7 @@
 // touching anything.
 #include "geometry/smart_pre_render.h"
 #include "host/pf_commands.h"
-#include "render/smart_render.h"
+#include "render/frame/smart_render.h"
 #include "shell/about.h"
 #include "shell/entry_points.h"
 #include "shell/exception_guard.h"

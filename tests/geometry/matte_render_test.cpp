@@ -17,9 +17,9 @@
 #include "host/pf_errors.h"
 #include "host/suites/aegp_footage_suite11.h"
 #include "hostsim/sim_world.h"
-#include "render/allocation_seam.h"
-#include "render/matte_stage.h"
 #include "pre_render_test_support.h"
+#include "render/common/plugin_allocator.h"
+#include "render/matte/matte_stage.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "host/pf_errors.h"
 #include "host/suites/aegp_dynamic_stream_suite5.h"
 #include "host/suites/aegp_stream_suite10.h"
-#include "render/portable_math.h"
+#include "render/common/portable_math.h"
 #include "shell/suite_handler.h"
 #include "stream_reader_fixture.h"
 

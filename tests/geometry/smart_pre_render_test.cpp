@@ -10,8 +10,8 @@
 #include "host/pf_errors.h"
 #include "host/suites/aegp_footage_suite11.h"
 #include "hostsim/shape_contents_builder.h"
-#include "render/portable_math.h"
 #include "pre_render_test_support.h"
+#include "render/common/portable_math.h"
 
 namespace {
 

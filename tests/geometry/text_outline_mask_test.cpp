@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "host/pf_errors.h"
-#include "render/allocation_seam.h"
+#include "render/common/plugin_allocator.h"
 #include "shell/suite_handler.h"
 #include "support/host_fixture.h"
 

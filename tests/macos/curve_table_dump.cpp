@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "render/curve_tables.h"
+#include "render/pixels/curve_tables.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "host/pf_errors.h"
-#include "render/allocation_seam.h"
+#include "render/common/plugin_allocator.h"
 #include "support/fresh_host_frame.h"
 #include "support/road_scenes.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "render/portable_math.h"
+#include "render/common/portable_math.h"
 
 namespace frame_parity {
 
