@@ -23,10 +23,12 @@
 #include "hostsim/scene_desc.h"
 #include "hostsim/scene_desc_builder.h"
 #include "hostsim/sim_world.h"
+#include "support/busy_background.h"
+#include "support/frame_hash.h"
+#include "support/frame_scenes.h"
 
 namespace {
 
-using hostsim::ContentItem;
 using hostsim::SceneDesc;
 
 enum class Case { ROUNDED_RECTANGLE, DEMO, DEMO_FROST, PASS_THROUGH };
@@ -36,96 +38,23 @@ const hostsim::LoadedModule& Module() {
   return module;
 }
 
-ContentItem Filled(ContentItem shape) {
-  ContentItem group;
-  group.kind = ContentItem::Kind::GROUP;
-  group.contents.push_back(std::move(shape));
-  ContentItem fill;
-  fill.kind = ContentItem::Kind::FILL;
-  group.contents.push_back(fill);
-  return group;
-}
-
 SceneDesc Scene(Case c, int width, int height, int depth) {
-  SceneDesc d;
-  d.width = width;
-  d.height = height;
-  d.depth = depth;
-  d.adjustment = true;
-  d.transform.position = {width / 2.0, height / 2.0};
-  d.transform_given = true;
-  const double k = width / 1280.0;  // the demo's composition is 1280 wide
-  if (c == Case::ROUNDED_RECTANGLE) {
-    ContentItem r;
-    r.kind = ContentItem::Kind::RECTANGLE;
-    r.position = {0, 0};
-    r.size = {width / 2.0, height / 2.0};
-    r.roundness = 48 * k;
-    d.contents.push_back(Filled(r));
-    return d;  // default controls
-  }
-  ContentItem slab;
-  slab.kind = ContentItem::Kind::RECTANGLE;
-  slab.position = {-330 * k, -40 * k};
-  slab.size = {420 * k, 300 * k};
-  slab.roundness = 48 * k;
-  ContentItem lens;
-  lens.kind = ContentItem::Kind::ELLIPSE;
-  lens.position = {170 * k, -90 * k};
-  lens.size = {300 * k, 300 * k};
-  ContentItem star;
-  star.kind = ContentItem::Kind::STAR;
-  star.position = {300 * k, 190 * k};
-  star.points = 5;
-  star.outer_radius = 150 * k;
-  star.inner_radius = 70 * k;
-  star.outer_roundness = 10;
-  star.inner_roundness = 0;
-  star.rotation = 0;
-  d.contents = {Filled(slab), Filled(lens), Filled(star)};
-  d.controls.refraction = 70;
-  d.controls.depth = 40;
-  d.controls.dispersion = 60;
-  d.controls.light_intensity = 100;
-  d.controls.light_angle = -45;
-  d.controls.magnify = 15;
-  d.controls.splay = 10;
-  if (c == Case::DEMO_FROST) d.controls.frost = 50;
-  if (c == Case::PASS_THROUGH) {
-    d.controls.refraction = 0;
-    d.controls.magnify = 0;
-    d.controls.frost = 0;
-    d.controls.light_intensity = 0;
-  }
-  return d;
-}
-
-// An opaque, busy background: every pixel differs from its neighbours, so
-// displaced reads are real work for the caches.
-void FillBackground(hostsim::SimWorld& world) {
-  for (A_long y = 0; y < world.height(); ++y) {
-    for (A_long x = 0; x < world.width(); ++x) {
-      const std::uint32_t r = static_cast<std::uint32_t>((x * 37 + y * 11) % 251);
-      const std::uint32_t g = static_cast<std::uint32_t>((x * 13 + y * 29 + 80) % 241);
-      const std::uint32_t b = static_cast<std::uint32_t>(((x / 4) * 53 + (y / 4) * 7 + 30) % 239);
-      if (world.deep()) {
-        world.Pixel16(x, y) = PF_Pixel16{PF_MAX_CHAN16, static_cast<A_u_short>(r * 128),
-                                         static_cast<A_u_short>(g * 128), static_cast<A_u_short>(b * 128)};
-      } else {
-        world.Pixel8(x, y) = PF_Pixel8{255, static_cast<A_u_char>(r), static_cast<A_u_char>(g), static_cast<A_u_char>(b)};
-      }
+  switch (c) {
+    case Case::ROUNDED_RECTANGLE: return frame_scenes::RoundedBoxScene(width, height, depth);
+    case Case::DEMO: return frame_scenes::DemoScene(width, height, depth);
+    case Case::DEMO_FROST: {
+      SceneDesc d = frame_scenes::DemoScene(width, height, depth);
+      d.controls.frost = 50;
+      return d;
     }
+    case Case::PASS_THROUGH: return frame_scenes::PassThroughScene(width, height, depth);
   }
+  return {};
 }
 
 std::string HashLabel(const hostsim::SimWorld& world) {
-  std::uint64_t h = 1469598103934665603ull;  // FNV-1a over the pixel bytes
-  for (std::uint8_t b : world.PixelBytes()) {
-    h ^= b;
-    h *= 1099511628211ull;
-  }
   char text[32];
-  std::snprintf(text, sizeof text, "out=%016llx", static_cast<unsigned long long>(h));
+  std::snprintf(text, sizeof text, "out=%016llx", static_cast<unsigned long long>(FrameHash(world)));
   return text;
 }
 

@@ -36,11 +36,14 @@
 #include "render/common/float_plane.h"
 #include "render/distance/distance_field_builders.h"
 #include "render/distance/distance_transform.h"
+#include "support/busy_background.h"
+#include "support/frame_hash.h"
+#include "support/frame_scenes.h"
+#include "support/scene_items.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using hostsim::ContentItem;
 using hostsim::SceneDesc;
 
 enum class Scene { PASS_THROUGH, DEMO, ROUNDED_BOX, MASKS, TEXT, TRACK_MATTE, EIGHT_ELLIPSES, EIGHT_STARS };
@@ -50,89 +53,20 @@ const hostsim::LoadedModule& Module() {
   return module;
 }
 
-ContentItem Filled(ContentItem shape) {
-  ContentItem group;
-  group.kind = ContentItem::Kind::GROUP;
-  group.contents.push_back(std::move(shape));
-  ContentItem fill;
-  fill.kind = ContentItem::Kind::FILL;
-  group.contents.push_back(fill);
-  return group;
-}
-
-ContentItem Rectangle(double x, double y, double w, double h, double roundness) {
-  ContentItem r;
-  r.kind = ContentItem::Kind::RECTANGLE;
-  r.position = {x, y};
-  r.size = {w, h};
-  r.roundness = roundness;
-  return r;
-}
-
-ContentItem Ellipse(double x, double y, double w, double h) {
-  ContentItem e;
-  e.kind = ContentItem::Kind::ELLIPSE;
-  e.position = {x, y};
-  e.size = {w, h};
-  return e;
-}
-
-ContentItem Star(double x, double y, double outer, double inner, double points, double roundness, double rotation) {
-  ContentItem s;
-  s.kind = ContentItem::Kind::STAR;
-  s.position = {x, y};
-  s.points = points;
-  s.outer_radius = outer;
-  s.inner_radius = inner;
-  s.outer_roundness = roundness;
-  s.inner_roundness = roundness * 0.5;
-  s.rotation = rotation;
-  return s;
-}
-
-// The demo's controls: refraction, magnify, splay, dispersion and the rim.
-void DemoControls(SceneDesc& d) {
-  d.controls.refraction = 70;
-  d.controls.depth = 40;
-  d.controls.dispersion = 60;
-  d.controls.light_intensity = 100;
-  d.controls.light_angle = -45;
-  d.controls.magnify = 15;
-  d.controls.splay = 10;
-}
-
 // Geometry is laid out for a 1280x720 composition (the render tool's demo)
 // and scaled by k to the frame; the layer's origin sits at the frame centre
-// for shape layers, at the top-left for solids and text.
+// for shape layers, at the top-left for solids and text. Every scene but the
+// rounded box has the demo's controls.
 SceneDesc MakeScene(Scene c, int width, int height, int depth) {
-  SceneDesc d;
-  d.width = width;
-  d.height = height;
-  d.depth = depth;
-  d.adjustment = true;
+  using scene_items::Ellipse;
+  using scene_items::Filled;
+  using scene_items::Star;
+  SceneDesc d = frame_scenes::DemoFrame(width, height, depth);
   const double k = width / 1280.0;
-  d.transform.position = {width / 2.0, height / 2.0};
-  d.transform_given = true;
-  DemoControls(d);
   switch (c) {
-    case Scene::PASS_THROUGH:
-    case Scene::DEMO: {
-      d.contents = {Filled(Rectangle(-330 * k, -40 * k, 420 * k, 300 * k, 48 * k)),
-                    Filled(Ellipse(170 * k, -90 * k, 300 * k, 300 * k)),
-                    Filled(Star(300 * k, 190 * k, 150 * k, 70 * k, 5, 10, 0))};
-      d.contents[2].contents[0].inner_roundness = 0;
-      if (c == Scene::PASS_THROUGH) {
-        d.controls.refraction = 0;
-        d.controls.magnify = 0;
-        d.controls.frost = 0;
-        d.controls.light_intensity = 0;
-      }
-      break;
-    }
-    case Scene::ROUNDED_BOX:
-      d.contents = {Filled(Rectangle(0, 0, width / 2.0, height / 2.0, 48 * k))};
-      d.controls = hostsim::ControlsDesc{};
-      break;
+    case Scene::PASS_THROUGH: return frame_scenes::PassThroughScene(width, height, depth);
+    case Scene::DEMO: return frame_scenes::DemoScene(width, height, depth);
+    case Scene::ROUNDED_BOX: return frame_scenes::RoundedBoxScene(width, height, depth);
     case Scene::MASKS: {
       d.layer_kind = SceneDesc::LayerKind::SOLID;
       d.transform_given = false;
@@ -183,38 +117,14 @@ SceneDesc MakeScene(Scene c, int width, int height, int depth) {
         if (c == Scene::EIGHT_ELLIPSES) {
           d.contents.push_back(Filled(Ellipse(x, y, (220 + 10 * i) * k, (140 + 12 * i) * k)));
         } else {
-          d.contents.push_back(Filled(Star(x, y, 140 * k, 65 * k, 5 + i % 3, 20 + 5 * i, 7.0 * i)));
+          const double roundness = 20 + 5 * i;
+          d.contents.push_back(Filled(Star(x, y, 5 + i % 3, 140 * k, 65 * k, roundness, roundness * 0.5, 7.0 * i)));
         }
       }
       break;
     }
   }
   return d;
-}
-
-void FillBackground(hostsim::SimWorld& world) {
-  for (A_long y = 0; y < world.height(); ++y) {
-    for (A_long x = 0; x < world.width(); ++x) {
-      const std::uint32_t r = static_cast<std::uint32_t>((x * 37 + y * 11) % 251);
-      const std::uint32_t g = static_cast<std::uint32_t>((x * 13 + y * 29 + 80) % 241);
-      const std::uint32_t b = static_cast<std::uint32_t>(((x / 4) * 53 + (y / 4) * 7 + 30) % 239);
-      if (world.deep()) {
-        world.Pixel16(x, y) = PF_Pixel16{PF_MAX_CHAN16, static_cast<A_u_short>(r * 128),
-                                         static_cast<A_u_short>(g * 128), static_cast<A_u_short>(b * 128)};
-      } else {
-        world.Pixel8(x, y) = PF_Pixel8{255, static_cast<A_u_char>(r), static_cast<A_u_char>(g), static_cast<A_u_char>(b)};
-      }
-    }
-  }
-}
-
-std::uint64_t HashBytes(const hostsim::SimWorld& world) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (std::uint8_t b : world.PixelBytes()) {
-    h ^= b;
-    h *= 1099511628211ull;
-  }
-  return h;
 }
 
 long MinorFaults() {
@@ -337,7 +247,7 @@ void RunFrames(benchmark::State& state, int width, int height, int depth, const 
         samples[i].faults.push_back(static_cast<double>(MinorFaults() - f0));
         samples[i].seconds.push_back(s);
         samples[i].host_seconds.push_back(frame.host_matte_seconds);
-        if (round == 0) hashes[i] = HashBytes(output);
+        if (round == 0) hashes[i] = FrameHash(output);
       }
       for (std::size_t i = 1; i < cases.size(); ++i) {
         samples[i].ratios.push_back(samples[i].seconds.back() / samples[0].seconds.back());

@@ -2,10 +2,10 @@
 
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 
 #include "geometry/bounded_values.h"
 #include "geometry/layer_stream_value.h"
+#include "geometry/radians.h"
 #include "host/aegp_stream_types.h"
 #include "host/pf_errors.h"
 #include "host/suites/aegp_layer_suite13.h"
@@ -13,10 +13,6 @@
 #include "shell/suite_handler.h"
 
 namespace {
-
-// Degrees times pi, then over 180: the product is formed first, so the
-// radians match the other readers' to the bit.
-double Radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
 // The composition time of the layer's current time: current time plus the
 // layer's offset, rounded to the frame's time scale. When the offset cannot

@@ -20,15 +20,12 @@
 
 #include "geometry/bounded_values.h"
 #include "geometry/mask_outline_reader.h"
+#include "geometry/radians.h"
 #include "geometry/stream_helpers.h"
 #include "geometry/stream_ownership.h"
 #include "render/common/portable_math.h"
 
 namespace {
-
-constexpr double SHAPE_PI = 3.14159265358979;
-
-double Radians(double degrees) { return degrees * SHAPE_PI / 180.0; }
 
 // Truncation toward zero, refused for values outside the target's range.
 bool TruncToInt(double v, int* out) {
@@ -84,7 +81,7 @@ void BoundReading(PrimitiveReading& reading) {
 void MapCentre(PrimitiveReading& reading, const GroupTransformValues& t) {
   const double u = (reading.center_x - t.ax) * t.sx / 100.0;
   const double v = (reading.center_y - t.ay) * t.sy / 100.0;
-  const double a = Radians(t.r);
+  const double a = GroupRadians(t.r);
   reading.center_x = portable_math::Cos(a) * u - portable_math::Sin(a) * v + t.x;
   reading.center_y = portable_math::Sin(a) * u + portable_math::Cos(a) * v + t.y;
 }
@@ -200,7 +197,7 @@ void FillSlot(SuiteHandler& suites, AEGP_StreamRefH item_group, const PF_InData*
 }
 
 void ApplyOuterTransform(const OuterTransform& outer, ShapeSlot* slots, int count) {
-  const double a = Radians(outer.rotation_deg);
+  const double a = GroupRadians(outer.rotation_deg);
   const double c = portable_math::Cos(a);
   const double s = portable_math::Sin(a);
   const double kx = outer.scale_x / 100.0;

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 #include "geometry/control_checkout.h"
 #include "geometry/effect_layer.h"
@@ -19,6 +18,7 @@
 #include "geometry/matte_choice.h"
 #include "geometry/pre_render_data.h"
 #include "geometry/pre_render_record.h"
+#include "geometry/radians.h"
 #include "geometry/record_matte.h"
 #include "geometry/render_cache_key.h"
 #include "geometry/shape_contents_reader.h"
@@ -32,8 +32,6 @@
 
 namespace {
 
-// Degrees times pi, then over 180, in that order.
-double Radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 constexpr A_short DEEP_BIT_DEPTH = 16;
 
 double Downsample(const PF_RationalScale& s) {

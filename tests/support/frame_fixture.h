@@ -13,6 +13,7 @@
 #include "hostsim/scene_desc_builder.h"
 #include "hostsim/sim_world.h"
 #include "shell/plugin_globals.h"
+#include "support/busy_background.h"
 #include "support/host_fixture.h"
 #include "support/linked_module.h"
 
@@ -47,22 +48,3 @@ class FrameTest : public HostTest {
   hostsim::BuiltScene built_;
   std::unique_ptr<hostsim::CommandDriver> commands_;
 };
-
-// A deterministic, colourful, opaque background whose pixels differ from
-// their neighbours, so any displacement shows.
-inline void FillBackground(hostsim::SimWorld& world, bool mirror_symmetric = false) {
-  for (A_long y = 0; y < world.height(); ++y) {
-    for (A_long x = 0; x < world.width(); ++x) {
-      const A_long mx = mirror_symmetric ? std::min(x, world.width() - 1 - x) : x;
-      const std::uint32_t r = static_cast<std::uint32_t>((mx * 37 + y * 11) % 251);
-      const std::uint32_t g = static_cast<std::uint32_t>((mx * 13 + y * 29 + 80) % 241);
-      const std::uint32_t b = static_cast<std::uint32_t>(((mx / 4) * 53 + (y / 4) * 7 + 30) % 239);
-      if (world.deep()) {
-        world.Pixel16(x, y) = PF_Pixel16{PF_MAX_CHAN16, static_cast<A_u_short>(r * 128), static_cast<A_u_short>(g * 128),
-                                         static_cast<A_u_short>(b * 128)};
-      } else {
-        world.Pixel8(x, y) = PF_Pixel8{255, static_cast<A_u_char>(r), static_cast<A_u_char>(g), static_cast<A_u_char>(b)};
-      }
-    }
-  }
-}

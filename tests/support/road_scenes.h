@@ -9,6 +9,7 @@
 
 #include "hostsim/glyph_outlines.h"
 #include "hostsim/scene_desc.h"
+#include "support/scene_items.h"
 
 enum class Road { ONE_BOX, SEVERAL_SHAPES, MASKS, FREE_PATHS, TEXT, ITEM_MATTE, LAYER_MATTE };
 
@@ -34,34 +35,13 @@ inline std::string RoadName(Road road) {
 // The text road needs the glyph loader and its font.
 inline bool RoadAvailable(Road road) { return road != Road::TEXT || hostsim::GlyphOutlinesAvailable(); }
 
-namespace road_scene_detail {
-
-inline hostsim::ContentItem Filled(hostsim::ContentItem shape) {
-  hostsim::ContentItem group;
-  group.kind = hostsim::ContentItem::Kind::GROUP;
-  group.contents.push_back(std::move(shape));
-  hostsim::ContentItem fill;
-  fill.kind = hostsim::ContentItem::Kind::FILL;
-  group.contents.push_back(fill);
-  return group;
-}
-
-inline hostsim::ContentItem Shape(hostsim::ContentItem::Kind kind, double x, double y, double w, double h) {
-  hostsim::ContentItem s;
-  s.kind = kind;
-  s.position = {x, y};
-  s.size = {w, h};
-  return s;
-}
-
-}  // namespace road_scene_detail
-
 // A 64 x 48 composition (the layer the same size, its origin at the centre
 // for shape layers) at the given depth, Frost on or off.
 inline hostsim::SceneDesc RoadScene(Road road, bool deep, bool frost) {
-  using hostsim::ContentItem;
-  using road_scene_detail::Filled;
-  using road_scene_detail::Shape;
+  using scene_items::Ellipse;
+  using scene_items::Filled;
+  using scene_items::Rectangle;
+  using scene_items::Star;
   hostsim::SceneDesc d;
   d.width = 64;
   d.height = 48;
@@ -72,23 +52,13 @@ inline hostsim::SceneDesc RoadScene(Road road, bool deep, bool frost) {
   d.controls.splay = 10;
   switch (road) {
     case Road::ONE_BOX:
-      d.contents.push_back(Filled(Shape(ContentItem::Kind::RECTANGLE, -4, 2, 36, 24)));
+      d.contents.push_back(Filled(Rectangle(-4, 2, 36, 24)));
       break;
     case Road::SEVERAL_SHAPES: {
-      ContentItem rect = Shape(ContentItem::Kind::RECTANGLE, -14, -6, 24, 18);
-      rect.roundness = 4;
-      ContentItem star = Shape(ContentItem::Kind::STAR, 14, 8, 0, 0);
-      star.points = 5;
-      star.outer_radius = 13;
-      star.inner_radius = 6;
-      star.rotation = 20;
-      d.contents.push_back(Filled(rect));
-      d.contents.push_back(Filled(Shape(ContentItem::Kind::ELLIPSE, 10, -8, 22, 16)));
-      d.contents.push_back(Filled(star));
-      ContentItem merge;
-      merge.kind = ContentItem::Kind::MERGE;
-      merge.merge_mode = 2;
-      d.contents.push_back(merge);
+      d.contents.push_back(Filled(Rectangle(-14, -6, 24, 18, 4)));
+      d.contents.push_back(Filled(Ellipse(10, -8, 22, 16)));
+      d.contents.push_back(Filled(Star(14, 8, 5, 13, 6, 0, 0, 20)));
+      d.contents.push_back(scene_items::Merge(2));
       break;
     }
     case Road::MASKS:
@@ -97,17 +67,10 @@ inline hostsim::SceneDesc RoadScene(Road road, bool deep, bool frost) {
       d.masks.push_back({2, false, {{14, 14}, {24, 14}, {20, 24}}, true});
       d.masks.push_back({1, true, {{40, 10}, {60, 12}, {52, 40}}, true});
       break;
-    case Road::FREE_PATHS: {
-      ContentItem a;
-      a.kind = ContentItem::Kind::PATH;
-      a.path = {{-26, -16}, {4, -18}, {0, 10}, {-22, 14}};
-      ContentItem b;
-      b.kind = ContentItem::Kind::PATH;
-      b.path = {{6, -4}, {26, -12}, {24, 16}};
-      d.contents.push_back(Filled(a));
-      d.contents.push_back(Filled(b));
+    case Road::FREE_PATHS:
+      d.contents.push_back(Filled(scene_items::Path({{-26, -16}, {4, -18}, {0, 10}, {-22, 14}})));
+      d.contents.push_back(Filled(scene_items::Path({{6, -4}, {26, -12}, {24, 16}})));
       break;
-    }
     case Road::TEXT:
       d.layer_kind = hostsim::SceneDesc::LayerKind::TEXT;
       d.text = "Hi";

@@ -13,61 +13,28 @@
 #include "render/pixels/colour_bleed.h"
 #include "render/pixels/frost_step.h"
 #include "support/frame_fixture.h"
+#include "support/scene_items.h"
 
 namespace {
 
 using hostsim::ContentItem;
 using hostsim::SceneDesc;
 using hostsim::SimWorld;
-
-ContentItem Group(ContentItem shape) {
-  ContentItem g;
-  g.kind = ContentItem::Kind::GROUP;
-  g.contents.push_back(std::move(shape));
-  ContentItem fill;
-  fill.kind = ContentItem::Kind::FILL;
-  g.contents.push_back(fill);
-  return g;
-}
-
-ContentItem Rect(double x, double y, double w, double h, double roundness) {
-  ContentItem r;
-  r.kind = ContentItem::Kind::RECTANGLE;
-  r.position = {x, y};
-  r.size = {w, h};
-  r.roundness = roundness;
-  return r;
-}
-
-ContentItem Ellipse(double x, double y, double w, double h) {
-  ContentItem e;
-  e.kind = ContentItem::Kind::ELLIPSE;
-  e.position = {x, y};
-  e.size = {w, h};
-  return e;
-}
-
-ContentItem Star(double x, double y) {
-  ContentItem s;
-  s.kind = ContentItem::Kind::STAR;
-  s.position = {x, y};
-  s.points = 5;
-  s.outer_radius = 40;
-  s.inner_radius = 18;
-  return s;
-}
+using scene_items::Ellipse;
+using scene_items::Rectangle;
+using scene_items::Star;
 
 // A shape layer in a 200 x 120 composition, its origin at the centre.
 SceneDesc ShapeScene(std::vector<ContentItem> shapes) {
   SceneDesc d;
   d.width = 200;
   d.height = 120;
-  for (ContentItem& s : shapes) d.contents.push_back(Group(std::move(s)));
+  for (ContentItem& s : shapes) d.contents.push_back(scene_items::Filled(std::move(s)));
   return d;
 }
 
 SceneDesc DemoLikeScene() {
-  return ShapeScene({Rect(-50, -10, 80, 60, 12), Ellipse(40, -20, 60, 60), Star(55, 25)});
+  return ShapeScene({Rectangle(-50, -10, 80, 60, 12), Ellipse(40, -20, 60, 60), Star(55, 25, 5, 40, 18)});
 }
 
 class RenderFrameTest : public FrameTest {};
@@ -295,7 +262,7 @@ TEST_F(RenderFrameTest, NoColourAboveAlphaAtEitherDepth) {
 TEST_F(RenderFrameTest, MirrorSymmetricSceneRendersMirrorSymmetric) {
   // An ellipse and a box centred on the vertical axis, over a background
   // that mirrors about the same axis; no light, which has a direction.
-  SceneDesc d = ShapeScene({Ellipse(0, -10, 90, 50), Rect(0, 30, 120, 30, 8)});
+  SceneDesc d = ShapeScene({Ellipse(0, -10, 90, 50), Rectangle(0, 30, 120, 30, 8)});
   d.controls.light_intensity = 0;
   d.controls.magnify = 25;
   Build(d);
@@ -344,7 +311,7 @@ TEST_F(RenderFrameTest, SameBytesWithOneAndWithEightWorkers) {
 TEST_F(RenderFrameTest, HalfResolutionHalvesTheGeometry) {
   // Only the rim light draws (no refraction, magnify or dispersion): the
   // lit columns along the middle row mark the pane's edges.
-  SceneDesc d = ShapeScene({Rect(0, 0, 120, 80, 0)});
+  SceneDesc d = ShapeScene({Rectangle(0, 0, 120, 80, 0)});
   d.controls.refraction = 0;
   d.controls.dispersion = 0;
   auto lit_span = [&](int w, int h, PF_RationalScale ds) {

@@ -15,6 +15,7 @@
 #include "render/common/parallel_for.h"
 #include "render/common/plugin_allocator.h"
 #include "support/frame_fixture.h"
+#include "support/scene_items.h"
 
 namespace {
 
@@ -22,6 +23,9 @@ using hostsim::ContentItem;
 using hostsim::MaskDesc;
 using hostsim::SceneDesc;
 using hostsim::SimWorld;
+using scene_items::Filled;
+using scene_items::Merge;
+using scene_items::Path;
 
 std::vector<std::array<double, 2>> Box(double x0, double y0, double x1, double y1) {
   return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
@@ -44,18 +48,6 @@ SceneDesc MaskedSolid() {
   return d;
 }
 
-ContentItem PathGroup(std::vector<std::array<double, 2>> points) {
-  ContentItem path;
-  path.kind = ContentItem::Kind::PATH;
-  path.path = std::move(points);
-  ContentItem fill;
-  fill.kind = ContentItem::Kind::FILL;
-  ContentItem g;
-  g.kind = ContentItem::Kind::GROUP;
-  g.contents = {path, fill};
-  return g;
-}
-
 // A shape layer (origin at the composition's centre, (100, 60)) with two
 // overlapping free paths and a Subtract merge: composition boxes
 // 30..90 x 30..90 and 70..130 x 40..80.
@@ -63,10 +55,7 @@ SceneDesc SubtractedPaths() {
   SceneDesc d;
   d.width = 200;
   d.height = 120;
-  ContentItem merge;
-  merge.kind = ContentItem::Kind::MERGE;
-  merge.merge_mode = 3;
-  d.contents = {PathGroup(Box(-70, -30, -10, 30)), PathGroup(Box(-30, -20, 30, 20)), merge};
+  d.contents = {Filled(Path(Box(-70, -30, -10, 30))), Filled(Path(Box(-30, -20, 30, 20))), Merge(3)};
   return d;
 }
 
@@ -190,11 +179,8 @@ TEST_F(ScanlineFrameTest, MirroredMasksAndPathsRenderMirrored) {
               SceneDesc d;
               d.width = 200;
               d.height = 120;
-              for (auto& outline : Outlines(0.0, 0.0, mirror)) d.contents.push_back(PathGroup(std::move(outline)));
-              ContentItem merge;
-              merge.kind = ContentItem::Kind::MERGE;
-              merge.merge_mode = 3;
-              d.contents.push_back(merge);
+              for (auto& outline : Outlines(0.0, 0.0, mirror)) d.contents.push_back(Filled(Path(std::move(outline))));
+              d.contents.push_back(Merge(3));
               return d;
             });
   EXPECT_LE(paths.worst, 2);
@@ -236,7 +222,7 @@ TEST_F(ScanlineFrameTest, GroupedPathsSitWhereTheirFillIs) {
       d.height = 320;
       d.transform_given = true;
       d.controls.light_intensity = 0;
-      ContentItem group = PathGroup(path);
+      ContentItem group = Filled(Path(path));
       if (carried_here) {
         const hostsim::TransformDesc& t = c.transform;
         const double a = t.rotation * 3.14159265358979 / 180.0;

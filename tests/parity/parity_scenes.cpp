@@ -3,68 +3,22 @@
 #include <cstdint>
 #include <utility>
 
+#include "support/frame_scenes.h"
+#include "support/scene_items.h"
+
 namespace frame_parity {
 
 namespace {
 
 using hostsim::ContentItem;
 using hostsim::SceneDesc;
-
-ContentItem Group(std::string name, std::vector<ContentItem> contents) {
-  ContentItem g;
-  g.kind = ContentItem::Kind::GROUP;
-  g.name = std::move(name);
-  g.contents = std::move(contents);
-  ContentItem fill;
-  fill.kind = ContentItem::Kind::FILL;
-  g.contents.push_back(fill);
-  return g;
-}
-
-ContentItem Rectangle(double x, double y, double w, double h, double roundness) {
-  ContentItem r;
-  r.kind = ContentItem::Kind::RECTANGLE;
-  r.position = {x, y};
-  r.size = {w, h};
-  r.roundness = roundness;
-  return r;
-}
-
-ContentItem Ellipse(double x, double y, double w, double h) {
-  ContentItem e;
-  e.kind = ContentItem::Kind::ELLIPSE;
-  e.position = {x, y};
-  e.size = {w, h};
-  return e;
-}
-
-ContentItem Star(bool star, double x, double y, double points, double outer, double inner, double outer_round,
-                 double inner_round, double rotation) {
-  ContentItem s;
-  s.kind = star ? ContentItem::Kind::STAR : ContentItem::Kind::POLYGON;
-  s.position = {x, y};
-  s.points = points;
-  s.outer_radius = outer;
-  s.inner_radius = inner;
-  s.outer_roundness = outer_round;
-  s.inner_roundness = inner_round;
-  s.rotation = rotation;
-  return s;
-}
-
-ContentItem Path(std::vector<std::array<double, 2>> points) {
-  ContentItem p;
-  p.kind = ContentItem::Kind::PATH;
-  p.path = std::move(points);
-  return p;
-}
-
-ContentItem Merge(int mode) {
-  ContentItem m;
-  m.kind = ContentItem::Kind::MERGE;
-  m.merge_mode = mode;
-  return m;
-}
+using scene_items::Ellipse;
+using scene_items::FilledGroup;
+using scene_items::Merge;
+using scene_items::Path;
+using scene_items::Polygon;
+using scene_items::Rectangle;
+using scene_items::Star;
 
 SceneDesc Base(int width, int height, int depth) {
   SceneDesc d;
@@ -74,15 +28,11 @@ SceneDesc Base(int width, int height, int depth) {
   return d;
 }
 
+// The render tool's demo, its groups named as the tool names them.
 SceneDesc Demo(int depth) {
-  SceneDesc d = Base(1280, 720, depth);
-  d.controls.dispersion = 60;
-  d.controls.magnify = 15;
-  d.controls.splay = 10;
-  d.transform.position = {640, 360};
-  d.transform_given = true;
-  d.contents = {Group("Slab", {Rectangle(-330, -40, 420, 300, 48)}), Group("Lens", {Ellipse(170, -90, 300, 300)}),
-                Group("Star", {Star(true, 300, 190, 5, 150, 70, 10, 0, 0)})};
+  SceneDesc d = frame_scenes::DemoScene(1280, 720, depth);
+  const char* const names[] = {"Slab", "Lens", "Star"};
+  for (std::size_t i = 0; i < d.contents.size(); ++i) d.contents[i].name = names[i];
   return d;
 }
 
@@ -104,14 +54,14 @@ SceneDesc Shapes(int depth, int merge) {
   parent.scale = {110, 90};
   parent.rotation = -7;
   d.parents = {parent};
-  ContentItem lens = Group("Lens", {Ellipse(-60, 10, 260, 150)});
+  ContentItem lens = FilledGroup("Lens", {Ellipse(-60, 10, 260, 150)});
   hostsim::TransformDesc turn;
   turn.rotation = 33;
   turn.scale = {120, 95};
   lens.group_transform = turn;
-  d.contents = {lens, Group("Star", {Star(true, 90, -30, 7, 110, 48, 25, -30, 17)}),
-                Group("Prism", {Star(false, -150, -90, 6, 70, 0, 35, 0, 5)}),
-                Group("Bar", {Ellipse(120, 100, 180, 60)}), Merge(merge)};
+  d.contents = {lens, FilledGroup("Star", {Star(90, -30, 7, 110, 48, 25, -30, 17)}),
+                FilledGroup("Prism", {Polygon(-150, -90, 6, 70, 35, 5)}),
+                FilledGroup("Bar", {Ellipse(120, 100, 180, 60)}), Merge(merge)};
   return d;
 }
 
@@ -143,8 +93,8 @@ SceneDesc FreePaths(int depth) {
   d.controls.refraction = 75;
   d.controls.depth = 30;
   d.contents = {
-      Group("Bolt", {Path({{-250, -120}, {-60, -140}, {-110, -20}, {40, -40}, {-200, 140}, {-150, 10}, {-280, 30}})}),
-      Group("Kite", {Path({{60, -130}, {260, -40}, {200, 150}, {90, 60}})}), Merge(2)};
+      FilledGroup("Bolt", {Path({{-250, -120}, {-60, -140}, {-110, -20}, {40, -40}, {-200, 140}, {-150, 10}, {-280, 30}})}),
+      FilledGroup("Kite", {Path({{60, -130}, {260, -40}, {200, 150}, {90, 60}})}), Merge(2)};
   return d;
 }
 
@@ -221,11 +171,11 @@ SceneDesc FrostedLens() {
   d.transform.position = {480, 270};
   d.transform.rotation = 12;
   d.transform_given = true;
-  ContentItem lens = Group("Lens", {Ellipse(0, 0, 360, 260)});
+  ContentItem lens = FilledGroup("Lens", {Ellipse(0, 0, 360, 260)});
   hostsim::TransformDesc wide;
   wide.scale = {140, 100};
   lens.group_transform = wide;
-  d.contents = {lens, Group("Prism", {Star(false, 300, 120, 6, 110, 0, 25, 0, 0)})};
+  d.contents = {lens, FilledGroup("Prism", {Polygon(300, 120, 6, 110, 25)})};
   return d;
 }
 
@@ -239,7 +189,7 @@ SceneDesc SubtractedWindow() {
   d.controls.rim_scale = 2.0;
   d.transform.position = {480, 270};
   d.transform_given = true;
-  d.contents = {Group("Window", {Rectangle(0, 0, 640, 380, 60)}), Group("Star", {Star(true, 0, 0, 8, 140, 90, 0, 0, 0)}),
+  d.contents = {FilledGroup("Window", {Rectangle(0, 0, 640, 380, 60)}), FilledGroup("Star", {Star(0, 0, 8, 140, 90)}),
                 Merge(3)};
   return d;
 }
