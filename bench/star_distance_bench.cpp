@@ -77,7 +77,7 @@ void BM_SceneStarsFour(benchmark::State& state) {
       const Points& g = grids[static_cast<std::size_t>(i)];
       for (std::size_t k = 0; k < g.x.size(); k += 4) {
         float d[4];
-        StarDistance4(stars[static_cast<std::size_t>(i)], g.x.data() + k, g.y.data() + k, d);
+        StarDistanceLanes(stars[static_cast<std::size_t>(i)], g.x.data() + k, g.y.data() + k, d);
         sum += d[0] + d[1] + d[2] + d[3];
       }
     }

@@ -17,10 +17,6 @@
 #include <memory>
 #include <vector>
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
-#include <emmintrin.h>
-#endif
-
 #include "geometry/effect_layer.h"
 #include "geometry/text_outlines_guard.h"
 #include "host/pf_errors.h"
@@ -29,6 +25,7 @@
 #include "render/common/huge_page_blocks.h"
 #include "render/common/index_from_float.h"
 #include "render/common/plugin_allocator.h"
+#include "render/common/simd_switch.h"
 #include "shell/suite_handler.h"
 
 namespace {
@@ -148,7 +145,7 @@ void AddTextCoverageSpan(float* row, int width, float weight, float xa, float xb
     if (o > 0.0f) row[c] = std::min(1.0f, row[c] + std::min(1.0f, o) * weight);
   };
   int c = first;
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
+#if PRISMORA_SIMD_SSE2
   // Columns wholly inside the span (ceil(xa) <= c < floor(xb)) overlap it by
   // exactly 1 and take min(1, value + 1 x weight), four at a time.
   const int inner_begin = IndexFromFloat<int>(std::ceil(xa), first, std::max(first, end));
@@ -226,7 +223,7 @@ void FillEdges(std::vector<TextEdge>& edges, int width, int height, std::uint8_t
   if (coverage != nullptr) {
     const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     std::size_t i = 0;
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
+#if PRISMORA_SIMD_SSE2
     // Sixteen at a time: the all-ones lanes of the comparison (a NaN
     // compares false, as in the scalar test) pack down to bytes of 255.
     const __m128 half = _mm_set1_ps(0.5f);

@@ -15,12 +15,8 @@
 
 #include "render/common/float_plane.h"
 #include "render/common/parallel_for.h"
+#include "render/common/simd_lanes.h"
 #include "render/distance/distance_transform.h"
-
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
-#include <emmintrin.h>
-#define PRISMORA_FIELD_SSE2 1
-#endif
 
 namespace {
 
@@ -177,7 +173,7 @@ struct CoverageSource {
   bool SeedPlainRun(std::int64_t i, std::int32_t count, float* to_inside, float* to_outside) const {
     const float* c = coverage + i;
     std::int32_t j = 0;
-#ifdef PRISMORA_FIELD_SSE2
+#if PRISMORA_SIMD_SSE2
     // The same two comparisons per lane (a NaN passes neither, so it goes
     // the way of an edge pixel), and the seeds as bit masks of the infinity:
     // +0.0 where a lane is not selected.
@@ -214,7 +210,7 @@ struct CoverageSource {
   void Sides(std::int64_t i, std::int32_t count, bool& any_inside, bool& any_outside) const {
     const float* c = coverage + i;
     std::int32_t x = 0;
-#ifdef PRISMORA_FIELD_SSE2
+#if PRISMORA_SIMD_SSE2
     // A lane that is not >= 0.5 (a NaN included) is outside, as Inside says.
     const __m128 half = _mm_set1_ps(0.5f);
     int in_bits = 0, all_bits = 0xF;
@@ -240,21 +236,19 @@ struct CoverageSource {
                float* depth, float* distance) const {
     const float* c = coverage + row_start;
     std::int32_t x = 0;
-#ifdef PRISMORA_FIELD_SSE2
-    // The same choice, max, root and negation per lane: max(0, v) in lane
-    // form keeps v unless 0 > v, which is std::max(v, 0) even for -0 and NaN,
-    // and the negation flips the sign bit as the scalar one does.
+#if PRISMORA_SIMD_SSE2
+    // The same choice, max, root and negation per lane; the negation flips
+    // the sign bit as the scalar one does.
     const __m128 half = _mm_set1_ps(0.5f);
-    const __m128 zero = _mm_setzero_ps();
     const __m128 sign = _mm_set1_ps(-0.0f);
     for (; x + 4 <= count; x += 4) {
       const __m128 inside = _mm_cmpge_ps(_mm_loadu_ps(c + x), half);
       const __m128 square =
-          _mm_or_ps(_mm_and_ps(inside, _mm_loadu_ps(row_out + x)), _mm_andnot_ps(inside, _mm_loadu_ps(row_in + x)));
-      const __m128 root = _mm_sqrt_ps(_mm_max_ps(zero, square));
+          simd::Select(inside, _mm_loadu_ps(row_out + x), _mm_loadu_ps(row_in + x));
+      const __m128 root = _mm_sqrt_ps(simd::MaxZero(square));
       const __m128 d = _mm_xor_ps(root, _mm_andnot_ps(inside, sign));
       _mm_storeu_ps(distance + x, d);
-      _mm_storeu_ps(depth + x, _mm_max_ps(zero, d));
+      _mm_storeu_ps(depth + x, simd::MaxZero(d));
     }
 #endif
     for (; x < count; ++x) {

@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
-#include <emmintrin.h>
-#endif
-
 #include "render/common/portable_math.h"
+#include "render/common/simd_lanes.h"
 
 float GilesErfinv(float x) {
   float w = -portable_math::Log((1.0f - x) * (1.0f + x));
@@ -74,7 +71,7 @@ void CoverageToDistance::operator()(std::int32_t begin, std::int32_t end) const 
     out[j] = d + b * ((1.0f - est.a) * sm + est.a * est.e - d);
   };
   std::int32_t i = begin;
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
+#if PRISMORA_SIMD_SSE2
   // Four pixels at a time where all four coverages clamp to a limit, with
   // the same operations per lane; the clamps pick as std::clamp does (a NaN
   // passes through, and its block goes pixel by pixel).
@@ -82,24 +79,20 @@ void CoverageToDistance::operator()(std::int32_t begin, std::int32_t end) const 
   const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
   const __m128 e_lo = _mm_set1_ps(low.e), e_hi = _mm_set1_ps(high.e);
   const __m128 a_lo = _mm_set1_ps(low.a), a_hi = _mm_set1_ps(high.a);
-  auto select = [](__m128 mask, __m128 yes, __m128 no) {
-    return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
-  };
-  auto clamp = [&](__m128 v, __m128 l, __m128 h) {
-    return select(_mm_cmplt_ps(v, l), l, select(_mm_cmplt_ps(h, v), h, v));
-  };
+  using simd::Clamp;
+  using simd::Select;
   for (; i + 4 <= end; i += 4) {
-    const __m128 c = clamp(_mm_loadu_ps(coverage + i), lo, hi);
+    const __m128 c = Clamp(_mm_loadu_ps(coverage + i), lo, hi);
     const __m128 at_low = _mm_cmpeq_ps(c, lo);
     if (_mm_movemask_ps(_mm_or_ps(at_low, _mm_cmpeq_ps(c, hi))) != 0xF) {
       for (std::int32_t j = i; j < i + 4; ++j) pixel(j);
       continue;
     }
-    const __m128 e = select(at_low, e_lo, e_hi);
-    const __m128 a = select(at_low, a_lo, a_hi);
+    const __m128 e = Select(at_low, e_lo, e_hi);
+    const __m128 a = Select(at_low, a_lo, a_hi);
     const __m128 d = _mm_loadu_ps(field + i);
     const __m128 sm = smooth != nullptr ? _mm_loadu_ps(smooth + i) : d;
-    const __m128 b = clamp(
+    const __m128 b = Clamp(
         _mm_div_ps(_mm_sub_ps(_mm_set1_ps(0.55f), _mm_loadu_ps(disagreement + i)), _mm_set1_ps(0.45f)), zero, one);
     const __m128 blend = _mm_sub_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(one, a), sm), _mm_mul_ps(a, e)), d);
     _mm_storeu_ps(out + i, _mm_add_ps(d, _mm_mul_ps(b, blend)));

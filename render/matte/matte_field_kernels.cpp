@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
-#include <emmintrin.h>
-#endif
+#include "render/common/simd_switch.h"
 
 void CenterScalePlane::operator()(std::int32_t begin, std::int32_t end) const {
   for (std::int32_t i = begin; i < end; ++i) dst[i] = (src[i] - 0.5f) * k;
@@ -33,7 +31,7 @@ void RunningMaxDiffRows::operator()(std::int32_t begin, std::int32_t end) const 
       ro[x] = m;
     };
     std::int32_t x = 0;
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
+#if PRISMORA_SIMD_SSE2
     // Where the whole window lies in the row, four pixels at a time. The
     // maximum takes no rounding and |a - b| is never -0, so the order in
     // which the window is taken does not show; a NaN difference is passed

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "host/pf_effect_world.h"
+#include "render/common/simd_lanes.h"
 #include "render/pixels/channel_lanes.h"
 #include "render/pixels/pixel_traits.h"
 
@@ -63,17 +64,19 @@ class BilinearSampler {
     return ChannelLanesFromFloat<Pixel>(v);
   }
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
-  // Whether Sample4 gives Sample's bytes: it takes min(W - 1, x) with a
+#if PRISMORA_SIMD_SSE2
+  // Whether SampleLanes gives Sample's bytes: it takes min(W - 1, x) with a
   // float comparison, exact while W - 1 and H - 1 are floats exactly.
-  bool FourAtOnce() const { return empty_ || (last_x_ <= (1 << 24) && last_y_ <= (1 << 24)); }
+  bool LanesExact() const { return empty_ || (last_x_ <= (1 << 24) && last_y_ <= (1 << 24)); }
 
-  // Four reads at once, one position per lane, each lane doing Sample's
+  // Lanes form of Sample, equal bit for bit where LanesExact (held by
+  // ShadingEquivalenceTest.FourReadsAtOnceGiveTheSingleReadBytes): four
+  // reads at once, one position per lane, each lane doing Sample's
   // operations in Sample's order; the result is one register per channel,
   // lane k holding read k. The clamped position is finite whatever the
   // input (NaN lands on the last column, and outside), so every index
   // stays inside the world.
-  PixelQuad Sample4(__m128 x, __m128 y) const {
+  PixelLanes SampleLanes(__m128 x, __m128 y) const {
     const __m128i zero_i = _mm_setzero_si128();
     if (empty_) return {zero_i, zero_i, zero_i, zero_i};
     const __m128 zero = _mm_setzero_ps();
@@ -84,8 +87,8 @@ class BilinearSampler {
     if (_mm_movemask_ps(inside) == 0) return {zero_i, zero_i, zero_i, zero_i};
     const __m128 last_x = _mm_set1_ps(last_x_f_);
     const __m128 last_y = _mm_set1_ps(last_y_f_);
-    const __m128 xc = LaneSelect(_mm_cmplt_ps(x, zero), zero, LaneSelect(_mm_cmplt_ps(x, last_x), x, last_x));
-    const __m128 yc = LaneSelect(_mm_cmplt_ps(y, zero), zero, LaneSelect(_mm_cmplt_ps(y, last_y), y, last_y));
+    const __m128 xc = simd::Select(_mm_cmplt_ps(x, zero), zero, simd::Select(_mm_cmplt_ps(x, last_x), x, last_x));
+    const __m128 yc = simd::Select(_mm_cmplt_ps(y, zero), zero, simd::Select(_mm_cmplt_ps(y, last_y), y, last_y));
     const __m128i x0 = _mm_cvttps_epi32(xc);
     const __m128i y0 = _mm_cvttps_epi32(yc);
     const __m128 fx = _mm_sub_ps(xc, _mm_cvtepi32_ps(x0));
@@ -113,7 +116,7 @@ class BilinearSampler {
     }
     // Summed in the order p10, p00, p01, p11 on every channel, as Sample;
     // one channel at a time keeps the working set in registers.
-    auto bilinear = [&](const auto& c10, const auto& c00, const auto& c01, const auto& c11) -> PixelQuad {
+    auto bilinear = [&](const auto& c10, const auto& c00, const auto& c01, const auto& c11) -> PixelLanes {
       auto blend = [&](int c) {
         __m128 v = _mm_mul_ps(c10.Channel(c), w10);
         v = _mm_add_ps(v, _mm_mul_ps(c00.Channel(c), w00));

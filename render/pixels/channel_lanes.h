@@ -12,10 +12,10 @@
 #include <cstring>
 
 #include "host/pf_effect_world.h"
+#include "render/common/simd_lanes.h"
 #include "render/pixels/pixel_traits.h"
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
-#include <emmintrin.h>
+#if PRISMORA_SIMD_SSE2
 
 struct FloatLanes {
   __m128 v;
@@ -92,17 +92,9 @@ inline void StoreInts(IntLanes a, std::int32_t* out) { _mm_storeu_si128(reinterp
 
 // Four pixels side by side, one register per channel: lane k of each holds
 // pixel k's channel.
-struct PixelQuad {
+struct PixelLanes {
   __m128i a, r, g, b;
 };
-
-// Lanes of a where the mask is set, of b elsewhere.
-inline __m128 LaneSelect(__m128 mask, __m128 a, __m128 b) {
-  return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
-}
-inline __m128i LaneSelect(__m128i mask, __m128i a, __m128i b) {
-  return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
-}
 
 // Four pixels read through four pointers, kept packed; Channel(c) gives
 // channel c (0 alpha, 1 red, 2 green, 3 blue) of all four as floats.
@@ -166,14 +158,15 @@ inline PixelPairs<PixelWords16> GatherPairs(const PF_Pixel16* const* p) {
           PixelWords16(_mm_unpackhi_epi64(q0, q1), _mm_unpackhi_epi64(q2, q3))};
 }
 
-// Four pixels of channel values in range back to their memory layout.
-inline void StoreQuad(const PixelQuad& q, PF_Pixel8* out) {
+// Four pixels of channel values in range back to their memory layout, as
+// StoreLanes puts back one.
+inline void StorePixelLanes(const PixelLanes& q, PF_Pixel8* out) {
   const __m128i v = _mm_or_si128(_mm_or_si128(q.a, _mm_slli_epi32(q.r, 8)),
                                  _mm_or_si128(_mm_slli_epi32(q.g, 16), _mm_slli_epi32(q.b, 24)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
 }
 
-inline void StoreQuad(const PixelQuad& q, PF_Pixel16* out) {
+inline void StorePixelLanes(const PixelLanes& q, PF_Pixel16* out) {
   const __m128i lo = _mm_or_si128(q.a, _mm_slli_epi32(q.r, 16));
   const __m128i hi = _mm_or_si128(q.g, _mm_slli_epi32(q.b, 16));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi32(lo, hi));

@@ -3,6 +3,8 @@
 // come out the same on every build.
 #include "render/pixels/curve_tables.h"
 
+#include <algorithm>
+
 CurveTable& BuildBezierCurveTable(CurveTable& table, float y0, float x1, float y1, float x2, float y2, float y3) {
   constexpr int NEWTON_STEPS = 5;
   constexpr float FLAT_SLOPE = 1e-6f;
@@ -31,8 +33,23 @@ CurveTable MakeTable(float y0, float x1, float y1, float x2, float y2, float y3)
   return BuildBezierCurveTable(table, y0, x1, y1, x2, y2, y3);
 }
 
+CurvePairTable MakePairs(const CurveTable& table) {
+  CurvePairTable p{};
+  for (std::size_t k = 0; k < table.size(); ++k) {
+    p.pairs[2 * k] = table[k];
+    p.pairs[2 * k + 1] = table[std::min(k + 1, table.size() - 1)];
+  }
+  return p;
+}
+
 }  // namespace
 
 const CurveTable CURVE_RIM_FALLOFF = MakeTable(1.0f, 0.291f, 0.706f, 0.502f, 0.0f, 0.0f);
 const CurveTable CURVE_PROFILE_FALLOFF = MakeTable(1.0f, 0.21f, 1.0f, 0.57f, 0.0f, 0.0f);
 const CurveTable CURVE_PROFILE_RISE = MakeTable(0.0f, 0.36f, 0.0f, 0.342f, 1.0f, 1.0f);
+
+// After the tables they pair, which one translation unit initialises in
+// order.
+const CurvePairTable CURVE_RIM_FALLOFF_PAIRS = MakePairs(CURVE_RIM_FALLOFF);
+const CurvePairTable CURVE_PROFILE_FALLOFF_PAIRS = MakePairs(CURVE_PROFILE_FALLOFF);
+const CurvePairTable CURVE_PROFILE_RISE_PAIRS = MakePairs(CURVE_PROFILE_RISE);

@@ -14,6 +14,8 @@
 #include <limits>
 
 #include "render/common/parallel_for.h"
+#include "render/common/simd_lanes.h"
+#include "render/common/unit_clamp.h"
 #include "render/pixels/bilinear_sample.h"
 #include "render/pixels/channel_lanes.h"
 #include "render/pixels/curve_tables.h"
@@ -36,8 +38,6 @@ constexpr int DISPERSION_SAMPLES = 7;
 // A slope radius this large already spans any plane; capping it only keeps
 // the integer arithmetic defined for absurd scale factors.
 constexpr float SLOPE_RADIUS_CAP = 1073741824.0f;
-
-inline double Clamp01(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
 
 // Slope radius in output pixels: the scale factor at high quality, twice it
 // otherwise, never below 1.
@@ -127,12 +127,6 @@ void CopyInputRun(const Pixel* in_row, std::int64_t ix_offset, std::int32_t in_l
   if (frost_row != nullptr) put(frost_row);
 }
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
-#define PRISMORA_SHADE_FOUR 1
-#else
-#define PRISMORA_SHADE_FOUR 0
-#endif
-
 // What stays the same over a whole pass, worked out once by ShadeRows.
 template <typename Pixel>
 struct ShadePass {
@@ -174,71 +168,16 @@ struct ShadeRow {
   float rho_y = 0.0f;
 };
 
-#if PRISMORA_SHADE_FOUR
+#if PRISMORA_SIMD_SSE2
 
-// Clamp01 of a float held in double and brought back: the same as clamping
-// the float itself, since both limits are floats and NaN passes through.
-inline __m128 Clamp01Lanes(__m128 v) {
-  const __m128 zero = _mm_setzero_ps();
-  const __m128 one = _mm_set1_ps(1.0f);
-  return LaneSelect(_mm_cmplt_ps(v, zero), zero, LaneSelect(_mm_cmpgt_ps(v, one), one, v));
-}
-
-inline __m128d Clamp01Lanes(__m128d v) {
-  const __m128d zero = _mm_setzero_pd();
-  const __m128d one = _mm_set1_pd(1.0);
-  const __m128d upper = _mm_or_pd(_mm_and_pd(_mm_cmpgt_pd(v, one), one), _mm_andnot_pd(_mm_cmpgt_pd(v, one), v));
-  const __m128d lower = _mm_cmplt_pd(v, zero);
-  return _mm_andnot_pd(lower, upper);
-}
-
-// f(e) worked out in double on each lane, then rounded to float, as the
-// scalar code's static_cast<float>(f(static_cast<double>(e))).
-template <typename F>
-inline __m128 InDouble(__m128 e, F f) {
-  const __m128 lo = _mm_cvtpd_ps(f(_mm_cvtps_pd(e)));
-  const __m128 hi = _mm_cvtpd_ps(f(_mm_cvtps_pd(_mm_movehl_ps(e, e))));
-  return _mm_movelh_ps(lo, hi);
-}
-
-// CurveLookup on every lane; lanes outside (0, 1) take the end entries
-// and read the table at index 0, so no lane converts a NaN.
-inline __m128 CurveLookupLanes(const CurveTable& table, __m128 t) {
-  const __m128 above_zero = _mm_cmpgt_ps(t, _mm_setzero_ps());
-  const __m128 at_end = _mm_cmpge_ps(t, _mm_set1_ps(1.0f));
-  // Deep inside a pane every lane is at the far end: no table reads.
-  if (_mm_movemask_ps(at_end) == 0xF) return _mm_set1_ps(table[CURVE_TABLE_SIZE - 1]);
-  const __m128 between = _mm_andnot_ps(at_end, above_zero);
-  const __m128 scaled = _mm_and_ps(between, _mm_mul_ps(t, _mm_set1_ps(255.0f)));
-  const __m128i i = _mm_cvttps_epi32(scaled);
-  const __m128 f = _mm_sub_ps(scaled, _mm_cvtepi32_ps(i));
-  alignas(16) std::int32_t index[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(index), i);
-  alignas(16) float lo[4], hi[4];
-  for (int k = 0; k < 4; ++k) {
-    const int j = std::min(index[k], CURVE_TABLE_SIZE - 2);
-    lo[k] = table[j];
-    hi[k] = table[j + 1];
-  }
-  const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.0f), f), _mm_load_ps(lo)),
-                              _mm_mul_ps(f, _mm_load_ps(hi)));
-  return LaneSelect(above_zero, LaneSelect(at_end, _mm_set1_ps(table[CURVE_TABLE_SIZE - 1]), v),
-                    _mm_set1_ps(table[0]));
-}
-
-inline __m128 FiniteLanes(__m128 v) {
-  const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), v);
-  return _mm_cmplt_ps(magnitude, _mm_set1_ps(std::numeric_limits<float>::infinity()));
-}
-
-inline __m128i MaxInts(__m128i a, __m128i b) { return LaneSelect(_mm_cmpgt_epi32(a, b), a, b); }
-inline __m128i MinInts(__m128i a, __m128i b) { return LaneSelect(_mm_cmplt_epi32(a, b), a, b); }
-
-// Four neighbouring pane pixels x ... x + 3 of one row, one per lane: each
-// lane does the per-pixel shading's float operations in its order, the
-// branches of one pixel becoming lane selections. Writes the four pixels.
+// Lanes form of ShadeRows' per-pixel shade_pixel, equal bit for bit (held
+// by ShadingEquivalenceTest.FramesOfEveryWidthAndRunLengthGiveTheReferenceBytes
+// and the other ShadingEquivalenceTest cases): four neighbouring pane pixels
+// x ... x + 3 of one row, one per lane, each lane doing the per-pixel
+// shading's float operations in its order, the branches of one pixel
+// becoming lane selections. Writes the four pixels.
 template <typename Pixel>
-void ShadeFour(const ShadePass<Pixel>& pass, const ShadeRow<Pixel>& row, std::int32_t x, Pixel* out) {
+void ShadePixelLanes(const ShadePass<Pixel>& pass, const ShadeRow<Pixel>& row, std::int32_t x, Pixel* out) {
   const __m128 zero = _mm_setzero_ps();
   const __m128 one = _mm_set1_ps(1.0f);
   const __m128 d = _mm_max_ps(_mm_loadu_ps(row.height_row + x), zero);
@@ -291,24 +230,25 @@ void ShadeFour(const ShadePass<Pixel>& pass, const ShadeRow<Pixel>& row, std::in
   const __m128 own_y = py;
 
   if (pass.magnify_on) {
-    const __m128 t = Clamp01Lanes(_mm_div_ps(d, _mm_set1_ps(pass.magnify_depth)));
-    const __m128 k = _mm_mul_ps(_mm_set1_ps(pass.magnify_k), CurveLookupLanes(CURVE_PROFILE_RISE, t));
+    const __m128 t = Clamp01FloatLanes(_mm_div_ps(d, _mm_set1_ps(pass.magnify_depth)));
+    const __m128 k = _mm_mul_ps(_mm_set1_ps(pass.magnify_k), CurveLookupLanes(CURVE_PROFILE_RISE_PAIRS, t));
     const __m128 moved_x = _mm_add_ps(px, _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(pass.centre_in_x), px), k));
     const __m128 moved_y = _mm_add_ps(py, _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(pass.centre_in_y), py), k));
     const __m128 deep = _mm_cmpgt_ps(d, zero);
-    px = LaneSelect(deep, moved_x, px);
-    py = LaneSelect(deep, moved_y, py);
+    px = simd::Select(deep, moved_x, px);
+    py = simd::Select(deep, moved_y, py);
   }
 
-  const __m128 u = Clamp01Lanes(_mm_div_ps(d, _mm_set1_ps(pass.q)));
-  const __m128 falloff = CurveLookupLanes(CURVE_PROFILE_FALLOFF, u);
-  const __m128 edge_ramp = InDouble(e, [](__m128d v) { return Clamp01Lanes(_mm_div_pd(v, _mm_set1_pd(1.5))); });
+  const __m128 u = Clamp01FloatLanes(_mm_div_ps(d, _mm_set1_ps(pass.q)));
+  const __m128 falloff = CurveLookupLanes(CURVE_PROFILE_FALLOFF_PAIRS, u);
+  const __m128 edge_ramp =
+      simd::InDouble(e, [](__m128d v) { return Clamp01DoubleLanes(_mm_div_pd(v, _mm_set1_pd(1.5))); });
   const __m128 length = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(pass.length_base), falloff), edge_ramp);
-  const __m128 m = pass.dispersion_on ? zero : InDouble(e, [](__m128d v) {
-    return Clamp01Lanes(_mm_sub_pd(_mm_set1_pd(1.0), _mm_div_pd(v, _mm_set1_pd(3.0))));
+  const __m128 m = pass.dispersion_on ? zero : simd::InDouble(e, [](__m128d v) {
+    return Clamp01DoubleLanes(_mm_sub_pd(_mm_set1_pd(1.0), _mm_div_pd(v, _mm_set1_pd(3.0))));
   });
 
-  __m128 collapse = _mm_and_ps(_mm_cmpeq_ps(length, zero), _mm_and_ps(FiniteLanes(gx), FiniteLanes(gy)));
+  __m128 collapse = _mm_and_ps(_mm_cmpeq_ps(length, zero), _mm_and_ps(simd::FiniteMask(gx), simd::FiniteMask(gy)));
   if (!pass.dispersion_on) collapse = _mm_and_ps(collapse, _mm_cmpeq_ps(m, zero));
   if (!pass.splay_keeps_normal_finite) collapse = zero;
   const int collapse_bits = _mm_movemask_ps(collapse);
@@ -327,8 +267,8 @@ void ShadeFour(const ShadePass<Pixel>& pass, const ShadeRow<Pixel>& row, std::in
       ny = _mm_mul_ps(gy, span);
       const __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(nx, nx), _mm_mul_ps(ny, ny)));
       const __m128 long_normal = _mm_cmpgt_ps(len, one);
-      nx = LaneSelect(long_normal, _mm_div_ps(nx, len), nx);
-      ny = LaneSelect(long_normal, _mm_div_ps(ny, len), ny);
+      nx = simd::Select(long_normal, _mm_div_ps(nx, len), nx);
+      ny = simd::Select(long_normal, _mm_div_ps(ny, len), ny);
     }
     if (pass.splay_on) {
       const __m128 sigma = _mm_set1_ps(pass.sigma);
@@ -344,8 +284,8 @@ void ShadeFour(const ShadePass<Pixel>& pass, const ShadeRow<Pixel>& row, std::in
       const __m128 by = _mm_add_ps(_mm_mul_ps(_mm_div_ps(ny, l_n), keep), _mm_mul_ps(_mm_div_ps(rho_y, l_rho), sigma));
       const __m128 l_b = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(bx, bx), _mm_mul_ps(by, by)));
       const __m128 turned = _mm_and_ps(turnable, _mm_cmpgt_ps(l_b, _mm_set1_ps(SPLAY_LENGTH_MIN)));
-      nx = LaneSelect(turned, _mm_mul_ps(_mm_div_ps(bx, l_b), l_n), nx);
-      ny = LaneSelect(turned, _mm_mul_ps(_mm_div_ps(by, l_b), l_n), ny);
+      nx = simd::Select(turned, _mm_mul_ps(_mm_div_ps(bx, l_b), l_n), nx);
+      ny = simd::Select(turned, _mm_mul_ps(_mm_div_ps(by, l_b), l_n), ny);
     }
     nx = _mm_andnot_ps(collapse, nx);
     ny = _mm_andnot_ps(collapse, ny);
@@ -356,29 +296,30 @@ void ShadeFour(const ShadePass<Pixel>& pass, const ShadeRow<Pixel>& row, std::in
   // it) weighs that input pixel 1 and its neighbours 0: it is the input
   // pixel, each channel limited to the full value. Where the four input
   // pixels lie side by side in the input, they are taken as they are.
-  auto read_at = [&](__m128 sx, __m128 sy) -> PixelQuad {
+  auto read_at = [&](__m128 sx, __m128 sy) -> PixelLanes {
     if (own_inputs != nullptr &&
         _mm_movemask_ps(_mm_and_ps(_mm_cmpeq_ps(sx, own_x), _mm_cmpeq_ps(sy, own_y))) == 0xF) {
       const Pixel* four[4] = {own_inputs, own_inputs + 1, own_inputs + 2, own_inputs + 3};
       const auto words = GatherWords(four);
       const __m128i full = _mm_set1_epi32(PixelTraits<Pixel>::FULL);
-      return {MinInts(words.IntChannel(0), full), MinInts(words.IntChannel(1), full),
-              MinInts(words.IntChannel(2), full), MinInts(words.IntChannel(3), full)};
+      return {simd::MinInts(words.IntChannel(0), full), simd::MinInts(words.IntChannel(1), full),
+              simd::MinInts(words.IntChannel(2), full), simd::MinInts(words.IntChannel(3), full)};
     }
-    return sampler.Sample4(sx, sy);
+    return sampler.SampleLanes(sx, sy);
   };
   __m128i alpha, red, green, blue;
   if (pass.dispersion_on) {
     static constexpr DispersionTaps taps{};
     const double fraction = static_cast<double>(pass.dispersion_fraction);
-    const __m128 spread_factor = InDouble(e, [fraction](__m128d v) { return _mm_mul_pd(_mm_set1_pd(fraction), Clamp01Lanes(v)); });
+    const __m128 spread_factor = simd::InDouble(
+        e, [fraction](__m128d v) { return _mm_mul_pd(_mm_set1_pd(fraction), Clamp01DoubleLanes(v)); });
     const __m128 spread = _mm_mul_ps(spread_factor, _mm_mul_ps(length, _mm_set1_ps(DISPERSION_SPREAD)));
     // Alpha weighed like each colour, and each colour with its own weight.
     __m128 a_red = zero, a_green = zero, a_blue = zero, s_red = zero, s_green = zero, s_blue = zero;
     // A read is finite and not negative, so a tap of weight 0 adds +0 or -0
     // to a sum that is +0 or above, which leaves its bits as they are: such
     // taps are not added.
-    auto weigh = [&](const PixelQuad& s, int j) {
+    auto weigh = [&](const PixelLanes& s, int j) {
       const __m128 sa = _mm_cvtepi32_ps(s.a);
       if (taps.w_red[j] != 0.0f) {
         const __m128 wr = _mm_set1_ps(taps.w_red[j]);
@@ -400,14 +341,14 @@ void ShadeFour(const ShadePass<Pixel>& pass, const ShadeRow<Pixel>& row, std::in
     // per-pixel code does.
     const __m128 at_p = pass.dispersion_fraction_finite ? collapse : zero;
     if (_mm_movemask_ps(at_p) == 0xF) {
-      const PixelQuad s = read_at(px, py);
+      const PixelLanes s = read_at(px, py);
       for (int j = 0; j < DISPERSION_SAMPLES; ++j) weigh(s, j);
     } else {
       for (int j = 0; j < DISPERSION_SAMPLES; ++j) {
         const __m128 t = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(taps.u[j]), spread), length);
-        const __m128 sx = LaneSelect(at_p, px, _mm_add_ps(px, _mm_mul_ps(nx, t)));
-        const __m128 sy = LaneSelect(at_p, py, _mm_add_ps(py, _mm_mul_ps(ny, t)));
-        weigh(sampler.Sample4(sx, sy), j);
+        const __m128 sx = simd::Select(at_p, px, _mm_add_ps(px, _mm_mul_ps(nx, t)));
+        const __m128 sy = simd::Select(at_p, py, _mm_add_ps(py, _mm_mul_ps(ny, t)));
+        weigh(sampler.SampleLanes(sx, sy), j);
       }
     }
     auto mean = [](__m128 sum, float weight_sum) {
@@ -417,11 +358,12 @@ void ShadeFour(const ShadePass<Pixel>& pass, const ShadeRow<Pixel>& row, std::in
     red = mean(s_red, taps.sum_red);
     green = mean(s_green, taps.sum_green);
     blue = mean(s_blue, taps.sum_blue);
-    alpha = MaxInts(mean(a_red, taps.sum_red), MaxInts(mean(a_green, taps.sum_green), mean(a_blue, taps.sum_blue)));
+    alpha = simd::MaxInts(mean(a_red, taps.sum_red),
+                          simd::MaxInts(mean(a_green, taps.sum_green), mean(a_blue, taps.sum_blue)));
   } else {
     const __m128 cx = _mm_add_ps(px, _mm_mul_ps(nx, length));
     const __m128 cy = _mm_add_ps(py, _mm_mul_ps(ny, length));
-    PixelQuad s1, s2, s3, s4;
+    PixelLanes s1, s2, s3, s4;
     if (collapse_bits == 0xF) {
       // Every lane's four taps land on its c (m is 0 and n is (0, 0)).
       s1 = read_at(cx, cy);
@@ -433,10 +375,10 @@ void ShadeFour(const ShadePass<Pixel>& pass, const ShadeRow<Pixel>& row, std::in
       const __m128 outer_y = _mm_mul_ps(_mm_mul_ps(ty, _mm_set1_ps(1.5f)), m);
       const __m128 inner_x = _mm_mul_ps(_mm_mul_ps(tx, _mm_set1_ps(0.5f)), m);
       const __m128 inner_y = _mm_mul_ps(_mm_mul_ps(ty, _mm_set1_ps(0.5f)), m);
-      s1 = sampler.Sample4(_mm_add_ps(cx, outer_x), _mm_add_ps(cy, outer_y));
-      s2 = sampler.Sample4(_mm_add_ps(cx, inner_x), _mm_add_ps(cy, inner_y));
-      s3 = sampler.Sample4(_mm_sub_ps(cx, inner_x), _mm_sub_ps(cy, inner_y));
-      s4 = sampler.Sample4(_mm_sub_ps(cx, outer_x), _mm_sub_ps(cy, outer_y));
+      s1 = sampler.SampleLanes(_mm_add_ps(cx, outer_x), _mm_add_ps(cy, outer_y));
+      s2 = sampler.SampleLanes(_mm_add_ps(cx, inner_x), _mm_add_ps(cy, inner_y));
+      s3 = sampler.SampleLanes(_mm_sub_ps(cx, inner_x), _mm_sub_ps(cy, inner_y));
+      s4 = sampler.SampleLanes(_mm_sub_ps(cx, outer_x), _mm_sub_ps(cy, outer_y));
     }
     // Outer taps weigh 3, inner 1: an integer mean over 8 parts.
     auto smooth = [](__m128i a1, __m128i a2, __m128i a3, __m128i a4) {
@@ -459,7 +401,7 @@ void ShadeFour(const ShadePass<Pixel>& pass, const ShadeRow<Pixel>& row, std::in
   }
   if (_mm_movemask_epi8(covered) != 0xFFFF) {
     // Over transparent input the pane fades in across its outer 2 px.
-    const __m128 a = InDouble(e, [](__m128d v) { return Clamp01Lanes(_mm_mul_pd(v, _mm_set1_pd(0.5))); });
+    const __m128 a = simd::InDouble(e, [](__m128d v) { return Clamp01DoubleLanes(_mm_mul_pd(v, _mm_set1_pd(0.5))); });
     const __m128i faded_in = _mm_and_si128(_mm_cmpgt_epi32(alpha, zero_i),
                                            _mm_castps_si128(_mm_cmpgt_ps(a, _mm_set1_ps(FADE_ALPHA_MIN))));
     const __m128i scale = _mm_andnot_si128(covered, faded_in);
@@ -467,17 +409,17 @@ void ShadeFour(const ShadePass<Pixel>& pass, const ShadeRow<Pixel>& row, std::in
     // Only lanes that scale convert the product; the others multiply by 0.
     const __m128 factor = _mm_and_ps(_mm_castsi128_ps(scale), a);
     auto scaled = [&](__m128i c) { return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(c), factor)); };
-    alpha = LaneSelect(scale, scaled(alpha), alpha);
-    red = _mm_andnot_si128(clear, LaneSelect(scale, scaled(red), red));
-    green = _mm_andnot_si128(clear, LaneSelect(scale, scaled(green), green));
-    blue = _mm_andnot_si128(clear, LaneSelect(scale, scaled(blue), blue));
+    alpha = simd::Select(scale, scaled(alpha), alpha);
+    red = _mm_andnot_si128(clear, simd::Select(scale, scaled(red), red));
+    green = _mm_andnot_si128(clear, simd::Select(scale, scaled(green), green));
+    blue = _mm_andnot_si128(clear, simd::Select(scale, scaled(blue), blue));
   }
-  PixelQuad result;
+  PixelLanes result;
   result.a = alpha;
-  result.r = MinInts(red, alpha);
-  result.g = MinInts(green, alpha);
-  result.b = MinInts(blue, alpha);
-  StoreQuad(result, out);
+  result.r = simd::MinInts(red, alpha);
+  result.g = simd::MinInts(green, alpha);
+  result.b = simd::MinInts(blue, alpha);
+  StorePixelLanes(result, out);
 }
 
 #endif
@@ -486,7 +428,7 @@ void ShadeFour(const ShadePass<Pixel>& pass, const ShadeRow<Pixel>& row, std::in
 // (outside = false) far outside every pane, or w; the test is the per-pixel
 // one, distance + 2 < -0.5, four columns at a time where there are four.
 inline std::int32_t RunEnd(const float* distance_row, std::int32_t x, std::int32_t w, bool outside) {
-#if PRISMORA_SHADE_FOUR
+#if PRISMORA_SIMD_SSE2
   const __m128 bias = _mm_set1_ps(EDGE_BIAS_PX);
   const __m128 limit = _mm_set1_ps(OUTSIDE_PANE_E);
   const int stop_bits = outside ? 0 : 0xF;
@@ -556,7 +498,7 @@ void ShadeRows(const RefractionShadingInputs<Pixel>& in, std::int32_t row_begin,
   const std::int32_t in_lo = static_cast<std::int32_t>(std::clamp<std::int64_t>(-ix_offset, 0, w));
   const std::int32_t in_hi = static_cast<std::int32_t>(std::clamp<std::int64_t>(in_w - ix_offset, 0, w));
 
-#if PRISMORA_SHADE_FOUR
+#if PRISMORA_SIMD_SSE2
   ShadePass<Pixel> pass;
   pass.sampler = &sampler;
   pass.w = w;
@@ -584,7 +526,7 @@ void ShadeRows(const RefractionShadingInputs<Pixel>& in, std::int32_t row_begin,
   // Four pixels at once wherever the lanes give the same bytes: input
   // columns that convert exactly from 32-bit lanes, a sampler whose limits
   // are exact floats.
-  const bool four_at_once = sampler.FourAtOnce() && ix_offset >= std::numeric_limits<std::int32_t>::min() &&
+  const bool four_at_once = sampler.LanesExact() && ix_offset >= std::numeric_limits<std::int32_t>::min() &&
                             ix_offset + w <= std::numeric_limits<std::int32_t>::max();
 #endif
 
@@ -605,7 +547,7 @@ void ShadeRows(const RefractionShadingInputs<Pixel>& in, std::int32_t row_begin,
     const float* slope_down = slope_plane + static_cast<std::int64_t>(y_down) * w;
     const float py_row = static_cast<float>(iy);
     const float rho_y = static_cast<float>(y) - in.pane_centre_y;
-#if PRISMORA_SHADE_FOUR
+#if PRISMORA_SIMD_SSE2
     ShadeRow<Pixel> row;
     row.in_row = in_row;
     row.height_row = height_row;
@@ -633,18 +575,18 @@ void ShadeRows(const RefractionShadingInputs<Pixel>& in, std::int32_t row_begin,
         float py = py_row;
 
         if (magnify_on && d > 0.0f) {
-          const float t = static_cast<float>(Clamp01(static_cast<double>(d / magnify_depth)));
+          const float t = static_cast<float>(Clamp01Double(static_cast<double>(d / magnify_depth)));
           const float k = magnify_k * CurveLookup(CURVE_PROFILE_RISE, t);
           px += (centre_in_x - px) * k;
           py += (centre_in_y - py) * k;
         }
 
-        const float u = static_cast<float>(Clamp01(static_cast<double>(d / q)));
+        const float u = static_cast<float>(Clamp01Double(static_cast<double>(d / q)));
         const float falloff = CurveLookup(CURVE_PROFILE_FALLOFF, u);
-        const float edge_ramp = static_cast<float>(Clamp01(static_cast<double>(e) / 1.5));
+        const float edge_ramp = static_cast<float>(Clamp01Double(static_cast<double>(e) / 1.5));
         const float length = length_base * falloff * edge_ramp;
         const float m =
-            dispersion_on ? 0.0f : static_cast<float>(Clamp01(1.0 - static_cast<double>(e) / 3.0));
+            dispersion_on ? 0.0f : static_cast<float>(Clamp01Double(1.0 - static_cast<double>(e) / 3.0));
 
         // Where the offset is zero and the taps do not spread, every tap lands
         // on p itself whatever the (finite) normal: n stays (0, 0) and the
@@ -689,7 +631,7 @@ void ShadeRows(const RefractionShadingInputs<Pixel>& in, std::int32_t row_begin,
         RepeatingSampler<Pixel> reads(sampler);
         std::int32_t channels[4];  // alpha, red, green, blue
         if (dispersion_on) {
-          const double we = Clamp01(static_cast<double>(e));
+          const double we = Clamp01Double(static_cast<double>(e));
           const float spread = static_cast<float>(dispersion_fraction * we) * (length * DISPERSION_SPREAD);
           // Lane 0 of each sum is the alpha weighted like the colour it serves.
           FloatLanes sum_red = ZeroFloatLanes(), sum_green = ZeroFloatLanes(), sum_blue = ZeroFloatLanes();
@@ -745,7 +687,7 @@ void ShadeRows(const RefractionShadingInputs<Pixel>& in, std::int32_t row_begin,
           if (alpha == 0 && cut_empty) alpha = red = green = blue = 0;
         } else {
           // Over transparent input the pane fades in across its outer 2 px.
-          const float a = static_cast<float>(Clamp01(static_cast<double>(e) * 0.5));
+          const float a = static_cast<float>(Clamp01Double(static_cast<double>(e) * 0.5));
           if (alpha > 0 && a > FADE_ALPHA_MIN) {
             alpha = static_cast<std::int32_t>(static_cast<float>(alpha) * a);
             red = static_cast<std::int32_t>(static_cast<float>(red) * a);
@@ -778,9 +720,9 @@ void ShadeRows(const RefractionShadingInputs<Pixel>& in, std::int32_t row_begin,
       if (x >= w) break;
       // The pane pixels up to the next pixel outside.
       const std::int32_t run_end = RunEnd(distance_row, x + 1, w, false);
-#if PRISMORA_SHADE_FOUR
+#if PRISMORA_SIMD_SSE2
       if (four_at_once) {
-        for (; run_end - x >= 4; x += 4) ShadeFour<Pixel>(pass, row, x, dest_row + x);
+        for (; run_end - x >= 4; x += 4) ShadePixelLanes<Pixel>(pass, row, x, dest_row + x);
       }
 #endif
       for (; x < run_end; ++x) dest_row[x] = shade_pixel(x);

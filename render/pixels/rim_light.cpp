@@ -23,12 +23,11 @@
 #include <limits>
 #include <memory>
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
-#include <emmintrin.h>
-#endif
-
 #include "render/common/plugin_allocator.h"
 #include "render/common/portable_math.h"
+#include "render/common/simd_lanes.h"
+#include "render/common/simd_switch.h"
+#include "render/common/unit_clamp.h"
 #include "render/pixels/curve_tables.h"
 #include "render/pixels/ordered_dither.h"
 #include "render/pixels/pixel_traits.h"
@@ -57,11 +56,9 @@ bool ViewCovers(const CroppedPlaneView& view, std::int32_t width, std::int32_t h
   return view.row_length >= need_cols && view.rows >= need_rows;
 }
 
-float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
-
 constexpr float EDGE_ALPHA_MIN = 0.001f;
 
-#if !((defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES))
+#if !PRISMORA_SIMD_SSE2
 // A pixel that the pass leaves as it is, told from the pane planes alone:
 // too deep for either term, or so far outside that its edge alpha is below
 // the minimum (clamping first changes nothing there, and a NaN distance is
@@ -376,7 +373,7 @@ inline void LightPixel(const RimPass& c, AngleResponses& responses, Pixel* row, 
     e = c.pane_distance[i];
   }
   if (d > c.values.rim_limit) return;
-  const float alpha = Clamp01((e + 2.0f) * 0.5f);
+  const float alpha = Clamp01Float((e + 2.0f) * 0.5f);
   // Written so that a NaN distance, which has no edge alpha, is left too.
   if (!(alpha >= EDGE_ALPHA_MIN)) return;
 
@@ -392,11 +389,7 @@ inline void LightPixel(const RimPass& c, AngleResponses& responses, Pixel* row, 
   LightOver(row[x], rim, glow, dither_row[x & 3]);
 }
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
-
-inline __m128 Select(__m128 mask, __m128 a, __m128 b) {
-  return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
-}
+#if PRISMORA_SIMD_SSE2
 
 // The least float e whose edge alpha, (e + 2) x 0.5 in floats, is not below
 // the minimum. That product only grows with e (each rounding keeps order),
@@ -430,9 +423,6 @@ struct RimLanes {
   __m128 depth_skip, rim_limit, alpha_min, two, half, one, zero, reach, light_x, light_y;
   __m128 intensity, glow_scale, two_band, magnitude, faint, edge_threshold;
   __m128i column_steps;
-  // CURVE_RIM_FALLOFF entry k and k + 1 side by side, so a lane reads both
-  // in one load.
-  alignas(16) float curve_pairs[2 * CURVE_TABLE_SIZE];
 };
 
 inline void SetUpLanes(RimLanes& v, const RimPass& c) {
@@ -453,10 +443,6 @@ inline void SetUpLanes(RimLanes& v, const RimPass& c) {
   v.faint = _mm_set1_ps(0.001f);
   v.edge_threshold = _mm_set1_ps(EdgeAlphaThreshold());
   v.column_steps = _mm_setr_epi32(0, 1, 2, 3);
-  for (std::size_t k = 0; k < static_cast<std::size_t>(CURVE_TABLE_SIZE); ++k) {
-    v.curve_pairs[2 * k] = CURVE_RIM_FALLOFF[k];
-    v.curve_pairs[2 * k + 1] = CURVE_RIM_FALLOFF[std::min<std::size_t>(k + 1, CURVE_TABLE_SIZE - 1)];
-  }
 }
 
 // The first multiple of four at or after x (x a multiple of four) whose
@@ -484,28 +470,6 @@ inline std::int32_t SkipQuietBlocks(const float* depth_row, const float* values,
   return x;
 }
 
-// CurveLookup on four lanes: the same clamps, products and sums per lane.
-// Inside (0, 1) the index is at most 254, so both entries are the table's.
-inline __m128 CurveLookup4(const RimLanes& v, __m128 t) {
-  const __m128 inside = _mm_and_ps(_mm_cmpgt_ps(t, v.zero), _mm_cmplt_ps(t, v.one));
-  const __m128 high = _mm_cmpge_ps(t, v.one);
-  const __m128 scaled = _mm_mul_ps(_mm_and_ps(inside, t), _mm_set1_ps(255.0f));
-  const __m128i k = _mm_cvttps_epi32(scaled);
-  const __m128 f = _mm_sub_ps(scaled, _mm_cvtepi32_ps(k));
-  alignas(16) std::int32_t index[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(index), k);
-  auto pair = [&](int lane) {
-    return _mm_loadl_pi(v.zero, reinterpret_cast<const __m64*>(v.curve_pairs + 2 * index[lane]));
-  };
-  const __m128 p01 = _mm_unpacklo_ps(pair(0), pair(1));  // lo0 lo1 hi0 hi1
-  const __m128 p23 = _mm_unpacklo_ps(pair(2), pair(3));  // lo2 lo3 hi2 hi3
-  const __m128 lo = _mm_movelh_ps(p01, p23);
-  const __m128 hi = _mm_movehl_ps(p23, p01);
-  const __m128 mid = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(v.one, f), lo), _mm_mul_ps(f, hi));
-  return Select(inside, mid,
-                Select(high, _mm_set1_ps(CURVE_RIM_FALLOFF[CURVE_TABLE_SIZE - 1]), _mm_set1_ps(CURVE_RIM_FALLOFF[0])));
-}
-
 // The glow's shift g of four pixels, as LightOver works it out: 0 for a
 // NaN glow, else trunc(clamp((dither + glow) x M + 0.5, -2M, 2M)). minps and
 // maxps give clamp's value for every number, and NaN lanes are zeroed after.
@@ -517,27 +481,20 @@ inline __m128i GlowSteps(__m128 glow, __m128 dither) {
   return _mm_cvttps_epi32(_mm_and_ps(_mm_cmpord_ps(glow, glow), shifted));
 }
 
-// The lanes whose bit is set in `lanes`, as all-ones words.
-inline __m128i LaneMask(int lanes) {
-  const __m128i bits = _mm_setr_epi32(1, 2, 4, 8);
-  return _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(lanes), bits), bits);
-}
-
-inline __m128i SelectInt(__m128i mask, __m128i a, __m128i b) {
-  return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
-}
-
-// The glow part of LightOver for the four pixels at p whose bit is set in
-// `lanes` (pixels the rim does not light): where the pixel's alpha is not 0
-// and g is not 0, each colour channel becomes clamp(channel + g, 0,
-// min(alpha, M)); alpha and every other pixel keep their bytes.
-inline void GlowFour(PF_Pixel8* p, __m128 glow, __m128 dither, int lanes) {
+// Lanes form of LightOver's glow part, equal bit for bit (held by
+// RimLightLanesTest.BothFormsGiveTheReferenceBytes and
+// RimLightEquivalenceTest.RandomScenesGiveTheReferenceBytes): for the four
+// pixels at p whose bit is set in `lanes` (pixels the rim does not light),
+// where the pixel's alpha is not 0 and g is not 0, each colour channel
+// becomes clamp(channel + g, 0, min(alpha, M)); alpha and every other pixel
+// keep their bytes.
+inline void LightOverGlowLanes(PF_Pixel8* p, __m128 glow, __m128 dither, int lanes) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i g = GlowSteps<PF_Pixel8>(glow, dither);
   const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i alpha = _mm_and_si128(px, _mm_set1_epi32(0xFF));
   const __m128i apply = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi32(alpha, zero), _mm_cmpeq_epi32(g, zero)),
-                                         LaneMask(lanes));
+                                         simd::LaneMask(lanes));
   if (_mm_movemask_epi8(apply) == 0) return;
   // Eight 16-bit channels per register, two pixels each: |g| <= 510 and
   // every sum stays inside 16 bits.
@@ -549,7 +506,7 @@ inline void GlowFour(PF_Pixel8* p, __m128 glow, __m128 dither, int lanes) {
   auto two = [&](__m128i ch, __m128i steps, __m128i mask) {
     const __m128i top = _mm_shufflehi_epi16(_mm_shufflelo_epi16(ch, 0), 0);
     const __m128i v = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(ch, _mm_and_si128(steps, colour)), zero), top);
-    return SelectInt(mask, v, ch);
+    return simd::Select(mask, v, ch);
   };
   const __m128i lo = two(_mm_unpacklo_epi8(px, zero), _mm_unpacklo_epi32(g_pairs, g_pairs),
                          _mm_unpacklo_epi32(m_pairs, m_pairs));
@@ -558,7 +515,7 @@ inline void GlowFour(PF_Pixel8* p, __m128 glow, __m128 dither, int lanes) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(lo, hi));
 }
 
-inline void GlowFour(PF_Pixel16* p, __m128 glow, __m128 dither, int lanes) {
+inline void LightOverGlowLanes(PF_Pixel16* p, __m128 glow, __m128 dither, int lanes) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i g = GlowSteps<PF_Pixel16>(glow, dither);
   __m128i* words = reinterpret_cast<__m128i*>(p);
@@ -569,7 +526,7 @@ inline void GlowFour(PF_Pixel16* p, __m128 glow, __m128 dither, int lanes) {
   const __m128i alpha = _mm_unpacklo_epi64(_mm_and_si128(_mm_shuffle_epi32(p01, 0x08), low),
                                            _mm_and_si128(_mm_shuffle_epi32(p23, 0x08), low));
   const __m128i apply = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi32(alpha, zero), _mm_cmpeq_epi32(g, zero)),
-                                         LaneMask(lanes));
+                                         simd::LaneMask(lanes));
   if (_mm_movemask_epi8(apply) == 0) return;
   // clamp(channel + g, 0, top) with top = min(alpha, M) <= 32768 < 65535 is
   // the unsigned saturating channel + max(g, 0) - max(-g, 0), each step
@@ -578,7 +535,7 @@ inline void GlowFour(PF_Pixel16* p, __m128 glow, __m128 dither, int lanes) {
   const __m128i limit = _mm_set1_epi32(65535);
   auto up_to_limit = [&](__m128i v) {
     v = _mm_and_si128(_mm_cmpgt_epi32(v, zero), v);
-    return SelectInt(_mm_cmpgt_epi32(v, limit), limit, v);
+    return simd::Select(_mm_cmpgt_epi32(v, limit), limit, v);
   };
   // Words 0 to 65535 from 32-bit lanes: SSE2 packs with signed saturation
   // only, so the range is shifted down by 32768 around the pack.
@@ -602,7 +559,7 @@ inline void GlowFour(PF_Pixel16* p, __m128 glow, __m128 dither, int lanes) {
     const __m128i moved =
         _mm_subs_epu16(_mm_adds_epu16(ch, _mm_and_si128(raise2, colour)), _mm_and_si128(lower2, colour));
     const __m128i held = _mm_sub_epi16(moved, _mm_subs_epu16(moved, top));
-    return SelectInt(mask2, held, ch);
+    return simd::Select(mask2, held, ch);
   };
   const __m128i raise_pairs = _mm_unpacklo_epi16(raise, raise);
   const __m128i lower_pairs = _mm_unpacklo_epi16(lower, lower);
@@ -614,14 +571,16 @@ inline void GlowFour(PF_Pixel16* p, __m128 glow, __m128 dither, int lanes) {
                                   _mm_unpackhi_epi32(mask_pairs, mask_pairs)));
 }
 
-// RimAngleResponse on four lanes: the same wrap, scale and interpolation per
-// lane. std::floor of the wrap is trunc stepped down where it overshoots,
+// Lanes form of RimAngleResponse, equal bit for bit (held by
+// RimLightLanesTest.AngleResponsesWithoutTheirMemory and
+// RimLightLanesTest.BothFormsGiveTheReferenceBytes): the same wrap, scale
+// and interpolation per lane. std::floor of the wrap is trunc stepped down where it overshoots,
 // exact for every quotient an angle gives (an angle and the phase both lie
 // within a turn and a half, so |q| < 2). A NaN angle leaves a NaN quotient,
 // which is zeroed before the trunc (its lane's scaled angle stays NaN), and
 // a lane whose scaled angle is not below 1e6 in size gives 0, as the scalar
 // form does.
-inline __m128 AngleResponse4(__m128 phi, float light_phase) {
+inline __m128 RimAngleResponseLanes(__m128 phi, float light_phase) {
   const __m128 two_pi = _mm_set1_ps(TWO_PI);
   const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
   __m128 theta = _mm_sub_ps(phi, _mm_set1_ps(light_phase));
@@ -644,14 +603,16 @@ inline __m128 AngleResponse4(__m128 phi, float light_phase) {
   return _mm_and_ps(usable, response);
 }
 
-// RimTerm of the lanes whose bit is set in `banded` (each with d <= 2 x
+// Lanes form of RimTerm, equal bit for bit (held by
+// RimLightLanesTest.BothFormsGiveTheReferenceBytes): the lanes whose bit is
+// set in `banded` (each with d <= 2 x
 // rim_band), in lanes where every lane reads the same kind of neighbours:
 // a padded source, or pane_distance away from its borders (two columns and
 // rows in, so both the central and the wide differences stay inside). Each
 // lane does RimTerm's float operations in RimTerm's order; the angle of a
 // lane that reaches it is taken lane by lane. Blocks near the borders of
 // pane_distance go to RimTerm lane by lane.
-inline __m128 RimFour(const RimPass& c, const RimLanes& v, AngleResponses& responses, std::int32_t x,
+inline __m128 RimTermLanes(const RimPass& c, const RimLanes& v, AngleResponses& responses, std::int32_t x,
                       std::int32_t y, __m128 d, int banded) {
   const bool inner = c.source.cropped || (x >= 2 && x + 3 < c.w - 2 && y >= 2 && y < c.h - 2);
   if (!inner) {
@@ -701,23 +662,26 @@ inline __m128 RimFour(const RimPass& c, const RimLanes& v, AngleResponses& respo
     for (int k = 0; k < 4; ++k) {
       if (near & (1 << k)) lane_phi[k] = portable_math::Atan2(lane_y[k], lane_x[k]);
     }
-    response = AngleResponse4(_mm_load_ps(lane_phi), c.values.light_phase);
+    response = RimAngleResponseLanes(_mm_load_ps(lane_phi), c.values.light_phase);
   }
-  const __m128 lit = _mm_and_ps(_mm_castsi128_ps(LaneMask(near)), _mm_cmpgt_ps(response, _mm_set1_ps(0.003f)));
+  const __m128 lit = _mm_and_ps(_mm_castsi128_ps(simd::LaneMask(near)), _mm_cmpgt_ps(response, _mm_set1_ps(0.003f)));
   if (_mm_movemask_ps(lit) == 0) return v.zero;
   const __m128 s = _mm_mul_ps(_mm_sub_ps(_mm_div_ps(t, band), _mm_set1_ps(0.4f)), _mm_set1_ps(1.6667f));
   const __m128 smooth = _mm_sub_ps(v.one, _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(3.0f), _mm_mul_ps(v.two, s)),
                                                      _mm_mul_ps(s, s)));
-  const __m128 weight = Select(_mm_cmple_ps(s, v.zero), v.one, _mm_andnot_ps(_mm_cmpge_ps(s, v.one), smooth));
+  const __m128 weight = simd::Select(_mm_cmple_ps(s, v.zero), v.one, _mm_andnot_ps(_mm_cmpge_ps(s, v.one), smooth));
   return _mm_and_ps(lit, _mm_mul_ps(_mm_mul_ps(weight, v.intensity), response));
 }
 
-// Columns x to x + 3 of row y, each lane taking the plain form's steps
+// Lanes form of LightPixel, equal bit for bit (held by
+// RimLightLanesTest.BothFormsGiveTheReferenceBytes and
+// RimLightEquivalenceTest.RandomScenesGiveTheReferenceBytes): columns x to
+// x + 3 of row y, each lane taking the plain form's steps
 // with the same float operations in the same order; the rim term (a thin
 // band at the edges) and the update of the pixels the rim lights run lane
 // by lane.
 template <typename Pixel>
-inline bool LightFour(const RimPass& c, const RimLanes& v, AngleResponses& responses, Pixel* row,
+inline bool LightPixelLanes(const RimPass& c, const RimLanes& v, AngleResponses& responses, Pixel* row,
                       const float* dither_row, std::int32_t x, std::int32_t y, const float* depth_row,
                       const float* distance_row, const float* matte_row) {
   const __m128 depth = _mm_loadu_ps(depth_row + x);
@@ -725,8 +689,7 @@ inline bool LightFour(const RimPass& c, const RimLanes& v, AngleResponses& respo
   __m128 e;
   if (matte_row != nullptr) {
     e = _mm_loadu_ps(matte_row + x);
-    // std::max(v, 0): v unless v < 0 (NaN stays NaN).
-    d = _mm_andnot_ps(_mm_cmplt_ps(e, v.zero), e);
+    d = simd::MaxZero(e);
   } else {
     d = depth;
     e = _mm_loadu_ps(distance_row + x);
@@ -738,8 +701,7 @@ inline bool LightFour(const RimPass& c, const RimLanes& v, AngleResponses& respo
                                 _mm_cmpnge_ps(edge, v.alpha_min));
   const int taken = ~_mm_movemask_ps(left) & 0xF;
   if (taken == 0) return false;
-  const __m128 alpha =
-      Select(_mm_cmpgt_ps(edge, v.one), v.one, _mm_andnot_ps(_mm_cmplt_ps(edge, v.zero), edge));
+  const __m128 alpha = Clamp01FloatLanes(edge);
 
   __m128 glow = v.zero;
   if (c.values.glow_reach > 0.0f) {
@@ -767,7 +729,7 @@ inline bool LightFour(const RimPass& c, const RimLanes& v, AngleResponses& respo
       const __m128 along = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(xf, cx), v.light_x),
                                       _mm_mul_ps(_mm_sub_ps(yf, cy), v.light_y));
       const __m128 q = _mm_and_ps(_mm_cmpgt_ps(rho, v.zero), _mm_div_ps(along, rho));
-      const __m128 curve = CurveLookup4(v, _mm_div_ps(d, v.reach));
+      const __m128 curve = CurveLookupLanes(CURVE_RIM_FALLOFF_PAIRS, _mm_div_ps(d, v.reach));
       glow = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(curve, q), v.intensity), v.glow_scale);
       glow = _mm_and_ps(within, glow);
     }
@@ -776,7 +738,7 @@ inline bool LightFour(const RimPass& c, const RimLanes& v, AngleResponses& respo
   __m128 rim = v.zero;
   if (c.values.rim_band > 0.0f) {
     const int banded = _mm_movemask_ps(_mm_cmple_ps(d, v.two_band)) & taken;
-    if (banded != 0) rim = RimFour(c, v, responses, x, y, d, banded);
+    if (banded != 0) rim = RimTermLanes(c, v, responses, x, y, d, banded);
   }
 
   rim = _mm_mul_ps(rim, alpha);
@@ -789,7 +751,7 @@ inline bool LightFour(const RimPass& c, const RimLanes& v, AngleResponses& respo
   // others only shift by the glow, all four at once.
   const int rim_lit = lit & _mm_movemask_ps(_mm_cmpgt_ps(rim, v.zero));
   const int glow_only = lit & ~rim_lit;
-  if (glow_only != 0) GlowFour(row + x, glow, _mm_loadu_ps(dither_row + (x & 3)), glow_only);
+  if (glow_only != 0) LightOverGlowLanes(row + x, glow, _mm_loadu_ps(dither_row + (x & 3)), glow_only);
   if (rim_lit != 0) {
     alignas(16) float lane_rim[4];
     alignas(16) float lane_glow[4];
@@ -879,7 +841,7 @@ void RimLightPass(PF_EffectWorld& output, const RimLightSettings& settings, cons
     dither_cells[(k / 4) * 8 + k % 4 + 4] = cell;
   }
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
+#if PRISMORA_SIMD_SSE2
   RimLanes lanes;
   SetUpLanes(lanes, c);
   // The columns of the last row's blocks that the pass did not leave alone.
@@ -894,7 +856,7 @@ void RimLightPass(PF_EffectWorld& output, const RimLightSettings& settings, cons
     const float* depth_row = c.pane_depth + static_cast<std::ptrdiff_t>(y) * w;
     const float* distance_row = c.pane_distance + static_cast<std::ptrdiff_t>(y) * w;
     std::int32_t x = 0;
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
+#if PRISMORA_SIMD_SSE2
     const float* matte_row =
         c.values_from_matte
             ? c.source.data + static_cast<std::ptrdiff_t>(y + c.source.offset) * c.source.row_length + c.source.offset
@@ -935,7 +897,7 @@ void RimLightPass(PF_EffectWorld& output, const RimLightSettings& settings, cons
     while (x + 4 <= w) {
       x = SkipQuietBlocks(depth_row, values_row, x, w, lanes.depth_skip, lanes.edge_threshold);
       if (x + 4 > w) break;
-      if (LightFour(c, lanes, responses, row, dither_row, x, y, depth_row, distance_row, matte_row)) {
+      if (LightPixelLanes(c, lanes, responses, row, dither_row, x, y, depth_row, distance_row, matte_row)) {
         span_first = std::min(span_first, x);
         span_last = x + 3;
       }

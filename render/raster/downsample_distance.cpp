@@ -6,9 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
-#include <emmintrin.h>
-#endif
+#include "render/common/simd_lanes.h"
 
 namespace {
 
@@ -47,12 +45,13 @@ float DownsampledDistanceAt(const DownsampleDistance& b, std::int32_t x, std::in
 
 namespace {
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
-// Four destination pixels of a 2 x 2 block with float coverage: the same
-// float operations in the same order as DownsampledDistanceAt (the block
-// summed row by row from 0, the division by s, the clamp and the blend),
-// four lanes at a time.
-void DownsampleFour2x2(const DownsampleDistance& b, std::int32_t x, std::int32_t y, float* out) {
+#if PRISMORA_SIMD_SSE2
+// Lanes form of DownsampledDistanceAt, equal bit for bit (held by
+// DownsampleDistanceTest.RowsEqualThePixelByPixelPathBitForBit): four
+// destination pixels of a 2 x 2 block with float coverage, with the same
+// float operations in the same order (the block summed row by row from 0,
+// the division by s, the clamp and the blend), four lanes at a time.
+void DownsampledDistanceAtLanes(const DownsampleDistance& b, std::int32_t x, std::int32_t y, float* out) {
   const std::int64_t gx0 = static_cast<std::int64_t>(x + b.block_offset) * 2;
   const std::int64_t gy0 = static_cast<std::int64_t>(y + b.block_offset) * 2;
   const std::int64_t row0 = gy0 * b.grid_width + gx0;
@@ -72,18 +71,12 @@ void DownsampleFour2x2(const DownsampleDistance& b, std::int32_t x, std::int32_t
   const __m128 one = _mm_set1_ps(1.0f);
   __m128 d = _mm_div_ps(_mm_mul_ps(scale, block_sum(b.distance)), _mm_set1_ps(2.0f));
   const __m128 c = _mm_mul_ps(scale, block_sum(b.coverage));
-  const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), d);
-  const __m128 t = _mm_sub_ps(_mm_set1_ps(EDGE_BAND_PX), magnitude);
-  // std::clamp(t, 0, 1): t < 0 gives 0, else 1 < t gives 1, else t.
-  const __m128 below = _mm_cmplt_ps(t, zero);
-  const __m128 above = _mm_cmplt_ps(one, t);
-  __m128 wgt = _mm_or_ps(_mm_and_ps(above, one), _mm_andnot_ps(above, t));
-  wgt = _mm_andnot_ps(below, wgt);
+  const __m128 wgt = simd::Clamp(_mm_sub_ps(_mm_set1_ps(EDGE_BAND_PX), simd::Abs(d)), zero, one);
   const __m128 refine = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(wgt, zero), _mm_cmpgt_ps(c, _mm_set1_ps(PARTIAL_COVERAGE_LOW))),
                                    _mm_cmplt_ps(c, _mm_set1_ps(PARTIAL_COVERAGE_HIGH)));
   const __m128 blended = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(one, wgt), d),
                                     _mm_mul_ps(_mm_sub_ps(c, _mm_set1_ps(0.5f)), wgt));
-  d = _mm_or_ps(_mm_and_ps(refine, blended), _mm_andnot_ps(refine, d));
+  d = simd::Select(refine, blended, d);
   _mm_storeu_ps(out, d);
 }
 #endif
@@ -91,9 +84,9 @@ void DownsampleFour2x2(const DownsampleDistance& b, std::int32_t x, std::int32_t
 // The distances of destination pixels [0, count) of row y into out.
 void DownsampleRow(const DownsampleDistance& b, std::int32_t y, std::int32_t count, float* out) {
   std::int32_t x = 0;
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
+#if PRISMORA_SIMD_SSE2
   if (b.supersample == 2 && b.coverage != nullptr) {
-    for (; x + 4 <= count; x += 4) DownsampleFour2x2(b, x, y, out + x);
+    for (; x + 4 <= count; x += 4) DownsampledDistanceAtLanes(b, x, y, out + x);
   }
 #endif
   for (; x < count; ++x) out[x] = DownsampledDistanceAt(b, x, y);
@@ -111,13 +104,10 @@ void DownsampleDistance::operator()(std::int32_t begin, std::int32_t end) const 
     const std::int64_t row = static_cast<std::int64_t>(y) * width;
     DownsampleRow(*this, y, width, pane_distance + row);
     std::int32_t x = 0;
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
-    // max(0, d) in lane form keeps d unless 0 > d: std::max(d, 0), -0 and
-    // NaN included.
-    const __m128 zero = _mm_setzero_ps();
+#if PRISMORA_SIMD_SSE2
     for (; x + 4 <= width; x += 4) {
       const __m128 d = _mm_loadu_ps(pane_distance + row + x);
-      _mm_storeu_ps(pane_depth + row + x, _mm_max_ps(zero, d));
+      _mm_storeu_ps(pane_depth + row + x, simd::MaxZero(d));
       if (pane_height != nullptr) _mm_storeu_ps(pane_height + row + x, d);
     }
 #endif

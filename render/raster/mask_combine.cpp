@@ -2,23 +2,33 @@
 
 #include <algorithm>
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
-#include <emmintrin.h>
-#endif
-
 #include "host/suites/aegp_layer_mask_suite7.h"
+#include "render/common/simd_switch.h"
 
 namespace {
 
 constexpr auto MODE_INTERSECT = static_cast<std::uint32_t>(PF_MaskMode_INTERSECT);
 constexpr auto MODE_SUBTRACT = static_cast<std::uint32_t>(PF_MaskMode_SUBTRACT);
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
-// c combined with m (or 1 - m when inverted) over [begin, end), four pixels
-// at a time with the same float operations as CombineRange; returns where
-// the lanes stopped.
-std::int64_t CombineLanes(float* c, const float* m, std::int64_t begin, std::int64_t end, std::uint32_t mode,
-                          bool inverted) {
+// c combined with the mask values given by m_at(i), over [begin, end).
+template <typename MaskValue>
+void CombineRange(float* c, std::int64_t begin, std::int64_t end, std::uint32_t mode, const MaskValue& m_at) {
+  if (mode == MODE_INTERSECT) {
+    for (std::int64_t i = begin; i < end; ++i) c[i] = c[i] * m_at(i);
+  } else if (mode == MODE_SUBTRACT) {
+    for (std::int64_t i = begin; i < end; ++i) c[i] = c[i] * (1.0f - m_at(i));
+  } else {
+    for (std::int64_t i = begin; i < end; ++i) c[i] = c[i] + (1.0f - c[i]) * m_at(i);
+  }
+}
+
+#if PRISMORA_SIMD_SSE2
+// Lanes form of CombineRange, equal bit for bit (held by
+// MaskCombineTest.WindowGivesThePlainWholeGridBytes): c combined with m (or
+// 1 - m when inverted) over [begin, end), four pixels at a time with the
+// same float operations; returns where the lanes stopped.
+std::int64_t CombineRangeLanes(float* c, const float* m, std::int64_t begin, std::int64_t end, std::uint32_t mode,
+                               bool inverted) {
   const __m128 one = _mm_set1_ps(1.0f);
   std::int64_t i = begin;
   for (; i + 4 <= end; i += 4) {
@@ -38,18 +48,6 @@ std::int64_t CombineLanes(float* c, const float* m, std::int64_t begin, std::int
   return i;
 }
 #endif
-
-// c combined with the mask values given by m_at(i), over [begin, end).
-template <typename MaskValue>
-void CombineRange(float* c, std::int64_t begin, std::int64_t end, std::uint32_t mode, const MaskValue& m_at) {
-  if (mode == MODE_INTERSECT) {
-    for (std::int64_t i = begin; i < end; ++i) c[i] = c[i] * m_at(i);
-  } else if (mode == MODE_SUBTRACT) {
-    for (std::int64_t i = begin; i < end; ++i) c[i] = c[i] * (1.0f - m_at(i));
-  } else {
-    for (std::int64_t i = begin; i < end; ++i) c[i] = c[i] + (1.0f - c[i]) * m_at(i);
-  }
-}
 
 }  // namespace
 
@@ -82,8 +80,8 @@ void CombineMaskCoverageInWindow(float* c, const float* m, std::int32_t width, s
     constant(row, row + window.first_col);
     std::int64_t begin = row + window.first_col;
     const std::int64_t end = row + window.last_col + 1;
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
-    begin = CombineLanes(c, m, begin, end, mode, inverted);
+#if PRISMORA_SIMD_SSE2
+    begin = CombineRangeLanes(c, m, begin, end, mode, inverted);
 #endif
     if (inverted) {
       CombineRange(c, begin, end, mode, [&](std::int64_t i) { return 1.0f - m[i]; });

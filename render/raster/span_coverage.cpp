@@ -5,9 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
-#include <emmintrin.h>
-#endif
+#include "render/common/simd_switch.h"
 
 namespace {
 
@@ -34,7 +32,7 @@ void AddSpanCoverage(const SpanContext& c, float x1, float x2) {
       }
     };
     std::int32_t x = first;
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
+#if PRISMORA_SIMD_SSE2
     // Columns wholly inside the span (x >= x1 and x + 1 <= x2, that is
     // ceil(x1) <= x < floor(x2)) overlap it by exactly 1, so each takes
     // min(1, row + 1 x weight): the same operations four columns at a time.

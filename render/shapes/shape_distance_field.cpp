@@ -8,12 +8,8 @@
 #include <cmath>
 #include <limits>
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
-#include <emmintrin.h>
-#endif
-
 #include "render/common/parallel_for.h"
-#include "render/shapes/ellipse_distance_lanes.h"
+#include "render/common/simd_lanes.h"
 #include "render/shapes/path_distance.h"
 #include "render/shapes/shape_distance_functions.h"
 
@@ -338,7 +334,7 @@ void ShapeDistancesOverRun(std::int32_t x0, int len, std::int32_t y, int i, cons
                            const PreparedShapes& prepared, int shape_count, const ShapeSlot* slots,
                            std::uint32_t merge_mode, float* d) {
   const float fy = static_cast<float>(y);
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
+#if PRISMORA_SIMD_SSE2
   const bool box = IsBoxKind(p.kind);
   if (box || IsNearCircle(p)) {
     // Four pixels a lane each; the turn's dy terms are the same in every
@@ -385,7 +381,7 @@ void ShapeDistancesOverRun(std::int32_t x0, int len, std::int32_t y, int i, cons
     return;
   }
 #endif
-#if defined(PRISMORA_ELLIPSE_LANES)
+#if PRISMORA_SIMD_SSE2
   if (p.kind == SHAPE_ELLIPSE) {
     // Four pixels at a time in double lanes; pixels the lanes decline go
     // two at a time, then to the plain function.
@@ -398,9 +394,9 @@ void ShapeDistancesOverRun(std::int32_t x0, int len, std::int32_t y, int i, cons
       vs[k] = p.rot_cos * dy - p.rot_sin * dx;
     }
     for (int k = 0; k < whole; k += 4) {
-      if (ellipse_lanes::EllipseDistanceQuad(us + k, vs + k, p.half_width, p.half_height, d + k)) continue;
+      if (EllipseDistanceLanes<2>(us + k, vs + k, p.half_width, p.half_height, d + k)) continue;
       for (int j = k; j < k + 4; j += 2) {
-        if (ellipse_lanes::EllipseDistancePair(us + j, vs + j, p.half_width, p.half_height, d + j)) continue;
+        if (EllipseDistanceLanes<1>(us + j, vs + j, p.half_width, p.half_height, d + j)) continue;
         d[j] = EllipseDistance(us[j], vs[j], p.half_width, p.half_height);
         d[j + 1] = EllipseDistance(us[j + 1], vs[j + 1], p.half_width, p.half_height);
       }
@@ -418,7 +414,7 @@ void ShapeDistancesOverRun(std::int32_t x0, int len, std::int32_t y, int i, cons
       us[k] = p.rot_cos * dx + p.rot_sin * dy;
       vs[k] = p.rot_cos * dy - p.rot_sin * dx;
     }
-    for (int k = 0; k < whole; k += 4) StarDistance4(prepared.stars[i], us + k, vs + k, ds + k);
+    for (int k = 0; k < whole; k += 4) StarDistanceLanes(prepared.stars[i], us + k, vs + k, ds + k);
     for (int k = 0; k < len; ++k) d[k] = ds[k];
     return;
   }
@@ -453,7 +449,7 @@ void MergedDistancesOverRun(std::int32_t x0, int len, std::int32_t y, int m, con
       const float far_radius = prepared.stars[i].far_radius;
       const float dy = fy - p.center_y;
       const int whole = (len + 3) & ~3;
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
+#if PRISMORA_SIMD_SSE2
       {
         // The turn, the radius and the skip test of four pixels a lane
         // each, by the operations of the plain loop below; the pixel
@@ -487,7 +483,7 @@ void MergedDistancesOverRun(std::int32_t x0, int len, std::int32_t y, int m, con
           const int wanted = ~_mm_movemask_ps(skip) & in_run;
           if (wanted == 0) continue;
           alignas(16) float d[4];
-          StarDistance4(prepared.stars[i], us + k, vs + k, d);
+          StarDistanceLanes(prepared.stars[i], us + k, vs + k, d);
           // std::max(acc, d) is acc < d ? d : acc, which max_ps(d, acc) is.
           const __m128 keep = _mm_castsi128_ps(_mm_cmpeq_epi32(
               _mm_and_si128(_mm_set1_epi32(wanted), _mm_set_epi32(8, 4, 2, 1)), _mm_setzero_si128()));
@@ -509,7 +505,7 @@ void MergedDistancesOverRun(std::int32_t x0, int len, std::int32_t y, int m, con
       for (int k = 0; k < whole; k += 4) {
         if (!(wanted[k] || wanted[k + 1] || wanted[k + 2] || wanted[k + 3])) continue;
         float d[4];
-        StarDistance4(prepared.stars[i], us + k, vs + k, d);
+        StarDistanceLanes(prepared.stars[i], us + k, vs + k, d);
         for (int j = 0; j < 4; ++j) {
           if (wanted[k + j]) acc[k + j] = std::max(acc[k + j], d[j]);
         }
@@ -599,11 +595,11 @@ void ShapeDistanceField(std::uint32_t merge_mode, int n, const ShapePrimitive* p
                                      acc);
             }
             int k = 0;
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
+#if PRISMORA_SIMD_SSE2
             // std::max(a, 0) is 0 > a ? 0 : a, which max_ps(0, a) is.
             for (; k + 4 <= len; k += 4) {
               const __m128 a = _mm_loadu_ps(acc + k);
-              _mm_storeu_ps(depth_row + x0 + k, _mm_max_ps(_mm_setzero_ps(), a));
+              _mm_storeu_ps(depth_row + x0 + k, simd::MaxZero(a));
               _mm_storeu_ps(distance_row + x0 + k, a);
             }
 #endif

@@ -15,17 +15,11 @@
 #include <utility>
 
 #include "render/common/portable_math.h"
+#include "render/common/portable_math_lanes.h"
+#include "render/common/simd_lanes.h"
 #include "render/shapes/angle_remainder.h"
 #include "render/shapes/ray_crossings.h"
 #include "render/shapes/star_chord_blocks.h"
-
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
-#include <emmintrin.h>
-
-#include <cfloat>
-
-#include "render/common/portable_math_constants.h"
-#endif
 
 namespace {
 
@@ -138,6 +132,123 @@ float EllipseDistance(float px, float py, float a, float b) {
   // A point on the curve is outside, but its distance is +0, never -0.
   return result == 0.0f ? 0.0f : result;
 }
+
+#if PRISMORA_SIMD_SSE2
+
+namespace {
+
+using simd::Pack;
+
+// The lanes where x is a normal finite positive double.
+template <int K>
+PRISMORA_LANES_INLINE Pack<K> NormalPositiveLanes(Pack<K> x) {
+  using namespace simd;
+  return And(Ge(x, Set<K>(0x1p-1022)), Le(x, Set<K>(1.7976931348623157e308)));
+}
+
+// Lanes form of SignOf.
+template <int K>
+PRISMORA_LANES_INLINE Pack<K> SignOfLanes(Pack<K> v) {
+  using namespace simd;
+  const Pack<K> zero = Set<K>(0.0);
+  return Or(And(Gt(v, zero), Set<K>(1.0)), And(Lt(v, zero), Set<K>(-1.0)));
+}
+
+}  // namespace
+
+// Lanes form of EllipseDistance: every lane goes through the very
+// operations, in the same order, of EllipseDistance and of the portable
+// functions it calls. Branches of the plain code become lane selects where
+// both sides are cheap; the rare arguments whose plain path takes a special
+// case (a cube root of zero or a subnormal, an arccosine beyond +-1) and
+// points whose cubics fall on different sides of their discriminant make
+// the lane form decline.
+template <int K>
+bool EllipseDistanceLanes(const float* px, const float* py, float a, float b, float* out) {
+  using namespace simd;
+  const Pack<K> zero = Set<K>(0.0);
+  const Pack<K> one = Set<K>(1.0);
+  Pack<K> p_x, p_y;
+  for (int i = 0; i < K; ++i) {
+    p_x.v[i] = _mm_set_pd(static_cast<double>(px[2 * i + 1]), static_cast<double>(px[2 * i]));
+    p_y.v[i] = _mm_set_pd(static_cast<double>(py[2 * i + 1]), static_cast<double>(py[2 * i]));
+  }
+  p_x = Abs(p_x);
+  p_y = Abs(p_y);
+  const Pack<K> a2 = Set<K>(a), b2 = Set<K>(b);
+  const Pack<K> swap = Gt(p_x, p_y);
+  const Pack<K> ab_x = Select(swap, b2, a2);
+  const Pack<K> ab_y = Select(swap, a2, b2);
+  {
+    const Pack<K> t = Select(swap, p_y, p_x);
+    p_y = Select(swap, p_x, p_y);
+    p_x = t;
+  }
+  const Pack<K> l = Sub(Mul(ab_y, ab_y), Mul(ab_x, ab_x));
+  const Pack<K> m = Div(Mul(ab_x, p_x), l);
+  const Pack<K> n = Div(Mul(ab_y, p_y), l);
+  const Pack<K> msq = Mul(m, m);
+  const Pack<K> nsq = Mul(n, n);
+  const Pack<K> c = Div(Sub(Add(msq, nsq), one), Set<K>(3.0));
+  const Pack<K> ccube = Mul(Mul(c, c), c);
+  const Pack<K> q = Add(ccube, Mul(Mul(Set<K>(2.0), msq), nsq));
+  const Pack<K> dd = Add(ccube, Mul(msq, nsq));
+  const Pack<K> g = Add(m, Mul(m, nsq));
+  const Pack<K> below = Lt(dd, zero);
+  const Pack<K> root3 = Set<K>(std::sqrt(3.0));
+  Pack<K> co;
+  if (All(below)) {
+    const Pack<K> x = Div(q, ccube);
+    if (!All(Le(Abs(x), one))) return false;
+    const Pack<K> h = Div(portable_math::AcosLanes(x), Set<K>(3.0));
+    if (!All(And(Ge(h, zero), Lt(h, Set<K>(2.0))))) return false;
+    Pack<K> sine, cosine;
+    portable_math::SinCosLanes(h, sine, cosine);
+    const Pack<K> s = cosine;
+    const Pack<K> t = Mul(sine, root3);
+    const Pack<K> rx = Sqrt(Sub(msq, Mul(c, Add(Add(s, t), Set<K>(2.0)))));
+    const Pack<K> ry = Sqrt(Sub(msq, Mul(c, Add(Sub(s, t), Set<K>(2.0)))));
+    const Pack<K> rxy = Mul(rx, ry);
+    const Pack<K> cross = And(Gt(rxy, Set<K>(1e-12)), Div(Abs(g), rxy));
+    co = Div(Sub(Add(Add(ry, Mul(SignOfLanes(l), rx)), cross), m), Set<K>(2.0));
+  } else if (None(below)) {
+    const Pack<K> h = Mul(Mul(Mul(Set<K>(2.0), m), n), Sqrt(dd));
+    const Pack<K> plus = Add(q, h);
+    const Pack<K> minus = Sub(q, h);
+    const Pack<K> plus_abs = Abs(plus), minus_abs = Abs(minus);
+    if (!All(And(NormalPositiveLanes(plus_abs), NormalPositiveLanes(minus_abs)))) return false;
+    const Pack<K> s = Mul(SignOfLanes(plus), portable_math::PowOneThirdLanes(plus_abs));
+    const Pack<K> u = Mul(SignOfLanes(minus), portable_math::PowOneThirdLanes(minus_abs));
+    const Pack<K> rx = Add(Sub(Sub(Neg(s), u), Mul(Set<K>(4.0), c)), Mul(Set<K>(2.0), msq));
+    const Pack<K> ry = Mul(Sub(s, u), root3);
+    const Pack<K> rm = Max(Set<K>(1e-12), Sqrt(Add(Mul(rx, rx), Mul(ry, ry))));
+    co = Div(Sub(Add(Div(ry, Sqrt(Max(Set<K>(1e-12), Sub(rm, rx)))), Div(Mul(Set<K>(2.0), g), rm)), m), Set<K>(2.0));
+  } else {
+    return false;
+  }
+  // std::clamp(co, 0, 1), NaN kept.
+  co = Max(zero, Min(one, co));
+  const Pack<K> rx = Mul(co, ab_x);
+  const Pack<K> ry = Mul(Sqrt(Max(Sub(one, Mul(co, co)), zero)), ab_y);
+  const Pack<K> dx = Sub(rx, p_x);
+  const Pack<K> dy = Sub(ry, p_y);
+  const Pack<K> dist = Sqrt(Add(Mul(dx, dx), Mul(dy, dy)));
+  const Pack<K> inside = Lt(Add(Div(Mul(p_x, p_x), Mul(ab_x, ab_x)), Div(Mul(p_y, p_y), Mul(ab_y, ab_y))), one);
+  const Pack<K> signed_dist = Select(inside, dist, Neg(dist));
+  for (int i = 0; i < K; ++i) {
+    const __m128 result = _mm_cvtpd_ps(signed_dist.v[i]);
+    // A point on the curve gives +0, never -0.
+    const __m128 r = _mm_and_ps(_mm_cmpneq_ps(result, _mm_setzero_ps()), result);
+    out[2 * i] = _mm_cvtss_f32(r);
+    out[2 * i + 1] = _mm_cvtss_f32(_mm_shuffle_ps(r, r, 1));
+  }
+  return true;
+}
+
+template bool EllipseDistanceLanes<1>(const float* px, const float* py, float a, float b, float* out);
+template bool EllipseDistanceLanes<2>(const float* px, const float* py, float a, float b, float* out);
+
+#endif
 
 namespace {
 
@@ -427,7 +538,7 @@ bool InsideStarOutline(const PreparedStar& g, float a_sector, float dir_x, float
     for (std::int32_t p = 0; p < outline.piece_count; ++p) {
       if (!outline.whole && !(a_sector >= outline.reach_lo[p] && a_sector <= outline.reach_hi[p])) continue;
       const int at = p * STAR_CHORDS;
-      count += RayCrossingsBeyond(outline.x.data() + at, outline.y.data() + at, STAR_CHORDS, dir_x, dir_y, rho);
+      count += RayCrossingsBeyondLanes(outline.x.data() + at, outline.y.data() + at, STAR_CHORDS, dir_x, dir_y, rho);
     }
   } else {
     // Too many pieces to keep: every piece, point by point, or with more
@@ -440,7 +551,7 @@ bool InsideStarOutline(const PreparedStar& g, float a_sector, float dir_x, float
     const std::int32_t j_end = all ? static_cast<std::int32_t>(total) : OUTLINE_MAX_WALKED_PIECES / 2;
     for (std::int32_t j = j_begin; j < j_end; ++j) {
       for (int i = 0; i <= STAR_CHORDS; ++i) StarOutlinePoint(g.curve, g.points, g.two_half, j, i, x[i], y[i]);
-      count += RayCrossingsBeyond(x, y, STAR_CHORDS, dir_x, dir_y, rho);
+      count += RayCrossingsBeyondLanes(x, y, STAR_CHORDS, dir_x, dir_y, rho);
     }
   }
   return (count & 1) != 0;
@@ -618,8 +729,8 @@ bool InsidePolygonOutline(const PreparedPolygon& g, float dir_x, float dir_y, fl
   const PolygonOutline& outline = g.outline;
   std::int32_t count = 0;
   if (outline.piece_count > 0) {
-    count = RayCrossingsBeyond(outline.x.data(), outline.y.data(), outline.piece_count * POLYGON_CHORDS, dir_x, dir_y,
-                            rho);
+    count = RayCrossingsBeyondLanes(outline.x.data(), outline.y.data(), outline.piece_count * POLYGON_CHORDS, dir_x,
+                                    dir_y, rho);
   } else {
     float x[POLYGON_CHORDS + 1], y[POLYGON_CHORDS + 1];
     const bool all = g.sides <= OUTLINE_MAX_WALKED_PIECES;
@@ -627,7 +738,7 @@ bool InsidePolygonOutline(const PreparedPolygon& g, float dir_x, float dir_y, fl
     const std::int32_t k_end = all ? g.sides : OUTLINE_MAX_WALKED_PIECES / 2;
     for (std::int32_t k = k_begin; k < k_end; ++k) {
       for (int i = 0; i <= POLYGON_CHORDS; ++i) PolygonOutlinePoint(g.curve, g.sides, g.seg, k, i, x[i], y[i]);
-      count += RayCrossingsBeyond(x, y, POLYGON_CHORDS, dir_x, dir_y, rho);
+      count += RayCrossingsBeyondLanes(x, y, POLYGON_CHORDS, dir_x, dir_y, rho);
     }
   }
   return (count & 1) != 0;
@@ -776,7 +887,8 @@ float StarDistanceInSector(const PreparedStar& g, float a_sector, float rho, flo
   }
 
   const bool blocked = g.blocks.usable && std::isfinite(q.x) && std::isfinite(q.y);
-  const float d = std::sqrt(blocked ? BlockedLeastDistance2(q.x, q.y, g.curve, g.blocks) : LeastChordDistance2<STAR_CHORDS>(q, g.curve));
+  const float d = std::sqrt(blocked ? BlockedLeastDistance2Lanes(q.x, q.y, g.curve, g.blocks)
+                                    : LeastChordDistance2<STAR_CHORDS>(q, g.curve));
   // The magnitude is the distance to the sector's own edge; the side comes
   // from the whole outline, which near a vertex can fold over the sector
   // edge (inward rounding) or meet it exactly at a chord end.
@@ -784,78 +896,6 @@ float StarDistanceInSector(const PreparedStar& g, float a_sector, float rho, flo
   if (side >= 0) return side != 0 ? d : -d;
   return InsideStarOutline(g, a_sector, cos_a, sin_a, rho) ? d : -d;
 }
-
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
-// Two lanes of the float functions' double arithmetic, each lane the
-// scalar form's operations in its order (portable_math.cpp); a lane whose
-// argument needs anything but the form written here is flagged in the
-// returned mask and taken by the scalar function instead.
-namespace lanes {
-
-namespace pmc = portable_math::constants;
-
-inline __m128d Select(__m128d mask, __m128d yes, __m128d no) {
-  return _mm_or_pd(_mm_and_pd(mask, yes), _mm_andnot_pd(mask, no));
-}
-
-template <int N>
-inline __m128d Horner(const double (&c)[N], __m128d z) {
-  __m128d p = _mm_set1_pd(c[N - 1]);
-  for (int i = N - 2; i >= 0; --i) p = _mm_add_pd(_mm_set1_pd(c[i]), _mm_mul_pd(z, p));
-  return p;
-}
-
-inline __m128d AbsMask() { return _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF)); }
-
-// Atan2(float) of finite non-zero arguments: the result before its
-// rounding to float; bits 0 and 1 of *fast tell which lanes were such.
-inline __m128d Atan2(__m128d y, __m128d x, int* fast) {
-  const __m128d ax = _mm_and_pd(x, AbsMask()), ay = _mm_and_pd(y, AbsMask());
-  const __m128d zero = _mm_setzero_pd(), top = _mm_set1_pd(static_cast<double>(FLT_MAX));
-  const __m128d ok = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(ax, zero), _mm_cmpgt_pd(ay, zero)),
-                                _mm_and_pd(_mm_cmple_pd(ax, top), _mm_cmple_pd(ay, top)));
-  *fast = _mm_movemask_pd(ok);
-  const __m128d swap = _mm_cmpgt_pd(ay, ax);
-  // z in (0, 1] on the lanes taken here, 0 on the others so that no
-  // non-finite value reaches the table index.
-  const __m128d z = _mm_and_pd(ok, _mm_div_pd(Select(swap, ax, ay), Select(swap, ay, ax)));
-  const __m128i i = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(z, _mm_set1_pd(16.0)), _mm_set1_pd(0.5)));
-  const __m128d c = _mm_mul_pd(_mm_cvtepi32_pd(i), _mm_set1_pd(0.0625));
-  const __m128d t = _mm_div_pd(_mm_sub_pd(z, c), _mm_add_pd(_mm_set1_pd(1.0), _mm_mul_pd(z, c)));
-  const __m128d t2 = _mm_mul_pd(t, t);
-  const int i0 = _mm_cvtsi128_si32(i), i1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(i, _MM_SHUFFLE(1, 1, 1, 1)));
-  const __m128d head = _mm_set_pd(pmc::ATAN_TABLE[i1][0], pmc::ATAN_TABLE[i0][0]);
-  const __m128d tail = _mm_set_pd(pmc::ATAN_TABLE[i1][1], pmc::ATAN_TABLE[i0][1]);
-  const __m128d series = _mm_add_pd(t, _mm_mul_pd(_mm_mul_pd(t, t2), Horner(pmc::ATAN_POLY, t2)));
-  const __m128d unit = _mm_add_pd(head, _mm_add_pd(tail, series));
-  __m128d a = Select(swap, _mm_sub_pd(_mm_set1_pd(pmc::HALF_PI_HI), unit), unit);
-  const __m128d sign = _mm_castsi128_pd(_mm_set1_epi64x(static_cast<long long>(0x8000000000000000ull)));
-  const __m128d x_negative = _mm_castsi128_pd(_mm_cmpeq_epi32(
-      _mm_shuffle_epi32(_mm_srai_epi32(_mm_castpd_si128(x), 31), _MM_SHUFFLE(3, 3, 1, 1)), _mm_set1_epi32(-1)));
-  a = Select(x_negative, _mm_sub_pd(_mm_set1_pd(pmc::PI_HI), a), a);
-  return _mm_or_pd(_mm_andnot_pd(sign, a), _mm_and_pd(sign, y));
-}
-
-// Sin(float) and Cos(float) within a quarter turn: the double results
-// before their rounding; bits 0 and 1 of *fast tell the lanes within it,
-// *tiny those where Sin gives its argument back.
-inline void SinCos(__m128d x, __m128d* sin_x, __m128d* cos_x, int* fast, int* tiny) {
-  const __m128d ax = _mm_and_pd(x, AbsMask());
-  *fast = _mm_movemask_pd(_mm_cmple_pd(ax, _mm_set1_pd(pmc::QUARTER_PI_HI)));
-  *tiny = _mm_movemask_pd(_mm_cmplt_pd(ax, _mm_set1_pd(0x1p-26)));
-  const __m128d z = _mm_mul_pd(x, x);
-  *sin_x = _mm_add_pd(x, _mm_mul_pd(_mm_mul_pd(x, z), Horner(pmc::SIN_POLY, z)));
-  *cos_x = _mm_sub_pd(_mm_set1_pd(1.0), _mm_sub_pd(_mm_mul_pd(_mm_set1_pd(0.5), z),
-                                                   _mm_mul_pd(_mm_mul_pd(z, z), Horner(pmc::COS_POLY, z))));
-}
-
-inline __m128 ToFloats(__m128d lo, __m128d hi) { return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi)); }
-inline __m128d LowDoubles(__m128 v) { return _mm_cvtps_pd(v); }
-inline __m128d HighDoubles(__m128 v) { return _mm_cvtps_pd(_mm_movehl_ps(v, v)); }
-
-}  // namespace lanes
-#endif
-
 }  // namespace
 
 float StarDistance(const PreparedStar& g, float px, float py) {
@@ -870,8 +910,8 @@ float StarDistance(const PreparedStar& g, float px, float py) {
   return StarDistanceInSector(g, a_sector, rho, cos_a, sin_a);
 }
 
-void StarDistance4(const PreparedStar& g, const float* px, const float* py, float* out) {
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
+void StarDistanceLanes(const PreparedStar& g, const float* px, const float* py, float* out) {
+#if PRISMORA_SIMD_SSE2
   // The turn, the angle, the fold and the sector angle's cosine and sine of
   // four points side by side, each lane as StarDistance takes it.
   const __m128 x = _mm_loadu_ps(px), y = _mm_loadu_ps(py);
@@ -882,9 +922,9 @@ void StarDistance4(const PreparedStar& g, const float* px, const float* py, floa
   _mm_store_ps(p_x, tx);
   _mm_store_ps(p_y, ty);
   int fast_lo = 0, fast_hi = 0;
-  const __m128d a_lo = lanes::Atan2(lanes::LowDoubles(ty), lanes::LowDoubles(tx), &fast_lo);
-  const __m128d a_hi = lanes::Atan2(lanes::HighDoubles(ty), lanes::HighDoubles(tx), &fast_hi);
-  __m128 a = lanes::ToFloats(a_lo, a_hi);
+  const __m128d a_lo = portable_math::Atan2FloatLanes(simd::LowDoubles(ty), simd::LowDoubles(tx), &fast_lo);
+  const __m128d a_hi = portable_math::Atan2FloatLanes(simd::HighDoubles(ty), simd::HighDoubles(tx), &fast_hi);
+  __m128 a = simd::ToFloats(a_lo, a_hi);
   const __m128 negative = _mm_cmplt_ps(a, _mm_setzero_ps());
   a = _mm_or_ps(_mm_and_ps(negative, _mm_add_ps(a, _mm_set1_ps(TWO_PI_F))), _mm_andnot_ps(negative, a));
   _mm_store_ps(angle, a);
@@ -904,15 +944,15 @@ void StarDistance4(const PreparedStar& g, const float* px, const float* py, floa
     const __m128d below = _mm_cmplt_pd(r, _mm_setzero_pd());
     const __m128d above = _mm_andnot_pd(below, _mm_cmpge_pd(r, dd));
     *ok_lanes = _mm_movemask_pd(ok);
-    return lanes::Select(below, _mm_add_pd(r, dd), lanes::Select(above, _mm_sub_pd(r, dd), r));
+    return simd::Select(below, _mm_add_pd(r, dd), simd::Select(above, _mm_sub_pd(r, dd), r));
   };
   int exact_lo = 0, exact_hi = 0;
-  const __m128d r_lo = remainder(lanes::LowDoubles(a), &exact_lo);
-  const __m128d r_hi = remainder(lanes::HighDoubles(a), &exact_hi);
+  const __m128d r_lo = remainder(simd::LowDoubles(a), &exact_lo);
+  const __m128d r_hi = remainder(simd::HighDoubles(a), &exact_hi);
   int exact = exact_lo | (exact_hi << 2);
   const bool divisor_plain = two_half > 0.0f && two_half < std::numeric_limits<float>::infinity();
   if (!divisor_plain) exact = 0;
-  __m128 folded = lanes::ToFloats(r_lo, r_hi);
+  __m128 folded = simd::ToFloats(r_lo, r_hi);
   _mm_store_ps(sector, folded);
   for (int k = 0; k < 4; ++k) {
     if ((exact >> k & 1) == 0) sector[k] = AngleRemainder(angle[k], two_half, g.two_half_reciprocal);
@@ -924,10 +964,10 @@ void StarDistance4(const PreparedStar& g, const float* px, const float* py, floa
   _mm_store_ps(rho, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(tx, tx), _mm_mul_ps(ty, ty))));
   __m128d sin_lo, cos_lo, sin_hi, cos_hi;
   int trig_lo = 0, trig_hi = 0, tiny_lo = 0, tiny_hi = 0;
-  lanes::SinCos(lanes::LowDoubles(folded), &sin_lo, &cos_lo, &trig_lo, &tiny_lo);
-  lanes::SinCos(lanes::HighDoubles(folded), &sin_hi, &cos_hi, &trig_hi, &tiny_hi);
-  _mm_store_ps(sin_a, lanes::ToFloats(sin_lo, sin_hi));
-  _mm_store_ps(cos_a, lanes::ToFloats(cos_lo, cos_hi));
+  portable_math::SinCosFloatLanes(simd::LowDoubles(folded), &sin_lo, &cos_lo, &trig_lo, &tiny_lo);
+  portable_math::SinCosFloatLanes(simd::HighDoubles(folded), &sin_hi, &cos_hi, &trig_hi, &tiny_hi);
+  _mm_store_ps(sin_a, simd::ToFloats(sin_lo, sin_hi));
+  _mm_store_ps(cos_a, simd::ToFloats(cos_lo, cos_hi));
   const int trig = trig_lo | (trig_hi << 2), tiny = tiny_lo | (tiny_hi << 2);
   for (int k = 0; k < 4; ++k) {
     if ((trig >> k & 1) == 0) {
@@ -951,7 +991,7 @@ void StarDistance4(const PreparedStar& g, const float* px, const float* py, floa
       alignas(16) float q_x[4], q_y[4], least[4];
       _mm_store_ps(q_x, qx);
       _mm_store_ps(q_y, qy);
-      BlockedLeastDistance2FourPoints(q_x, q_y, g.curve, g.blocks, least);
+      BlockedLeastDistance2PointsLanes(q_x, q_y, g.curve, g.blocks, least);
       alignas(16) float dist[4];
       _mm_store_ps(dist, _mm_sqrt_ps(_mm_load_ps(least)));
       for (int k = 0; k < 4; ++k) {
@@ -989,7 +1029,8 @@ float StarDistanceMagnitude(const PreparedStar& g, float px, float py) {
     return std::sqrt(dx * dx + dy * dy);
   }
   const bool blocked = g.blocks.usable && std::isfinite(q.x) && std::isfinite(q.y);
-  return std::sqrt(blocked ? BlockedLeastDistance2(q.x, q.y, g.curve, g.blocks) : LeastChordDistance2<STAR_CHORDS>(q, g.curve));
+  return std::sqrt(blocked ? BlockedLeastDistance2Lanes(q.x, q.y, g.curve, g.blocks)
+                           : LeastChordDistance2<STAR_CHORDS>(q, g.curve));
 }
 
 void StarOutlinePoint(const ChordPolyline<STAR_CHORDS>& edge, std::int32_t points, float two_half, std::int64_t piece,

@@ -8,10 +8,22 @@
 #include <cmath>
 #include <cstdint>
 
+#include "render/common/simd_switch.h"
+
 // Axis-aligned ellipse with semi-axes a (along x) and b (along y). Semi-axes
 // less than half a pixel apart are treated as a circle of their mean. A
 // point on the curve counts as outside and gives +0.
 float EllipseDistance(float px, float py, float a, float b);
+
+#if PRISMORA_SIMD_SSE2
+// Lanes form of EllipseDistance, equal bit for bit (held by
+// EllipseDistanceLanesTest.PointsTwoAndFourAtATimeMatchThePlainEllipseDistance):
+// the 2K points (px[l], py[l]) into out, in K = 1 or 2 registers of two
+// double lanes, for semi-axes at least half a pixel apart; false, with out
+// untouched, when a lane needs the plain function.
+template <int K>
+bool EllipseDistanceLanes(const float* px, const float* py, float a, float b, float* out);
+#endif
 
 // Regular polygon of `sides` (at least 3) vertices on a circle of `radius`
 // (at least 0.5), a vertex at start_angle_deg. Roundness (percent) bends the
@@ -167,9 +179,11 @@ float RegularPolygonDistance(const PreparedPolygon& polygon, float px, float py)
 PreparedStar PrepareStar(float outer_radius, float inner_radius, std::int32_t points, float start_angle_deg,
                          float outer_roundness, float inner_roundness);
 float StarDistance(const PreparedStar& star, float px, float py);
-// StarDistance of the four points (px[k], py[k]), k = 0 to 3, into out[k]:
-// the same bits, the four worked side by side where the target allows.
-void StarDistance4(const PreparedStar& star, const float* px, const float* py, float* out);
+// Lanes form of StarDistance, equal bit for bit (held by
+// StarBlocksTest.FourPointsEqualOneAtATimeBitForBit): the four points
+// (px[k], py[k]), k = 0 to 3, into out[k], worked side by side where the
+// target allows.
+void StarDistanceLanes(const PreparedStar& star, const float* px, const float* py, float* out);
 // |StarDistance(star, px, py)| without the inside test: the distance to the
 // outline alone.
 float StarDistanceMagnitude(const PreparedStar& star, float px, float py);

@@ -1,6 +1,7 @@
 // The rounded star's least squared chord distance with the chord blocks
-// that provably cannot hold it left out, in a plain form and, on SSE2, four
-// chords (one block) or four blocks at a time. Each lane computes the plain
+// that provably cannot hold it left out, in a plain form and, on SSE2, lane
+// forms that take four chords (one block) or four blocks at a time, or four
+// points at once. Each lane computes the plain
 // form's float operations in the plain form's order, so both forms return
 // the same bits: the least of a set of squared distances does not depend
 // on the order it is taken in (no -0 among squares, and NaN never wins),
@@ -10,11 +11,8 @@
 #include <cmath>
 #include <limits>
 
+#include "render/common/simd_lanes.h"
 #include "render/shapes/shape_distance_functions.h"
-
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
-#include <emmintrin.h>
-#endif
 
 // Relative slack of the float disc test, beside rounding of a few units in
 // 2^-24.
@@ -23,7 +21,7 @@ constexpr float STAR_LIMIT_GROWTH = 1.0f + 1e-5f;
 
 // The least squared distance from (qx, qy) to the chords of block b,
 // lowered into least.
-inline float StarBlockLeastPlain(float qx, float qy, const ChordPolyline<STAR_CHORDS>& c, int b, float least) {
+inline float StarBlockLeast(float qx, float qy, const ChordPolyline<STAR_CHORDS>& c, int b, float least) {
   const int first = b * STAR_BLOCK_CHORDS;
   float d2[STAR_BLOCK_CHORDS];
   for (int k = 0; k < STAR_BLOCK_CHORDS; ++k) {
@@ -50,8 +48,8 @@ inline float StarBlockLeastPlain(float qx, float qy, const ChordPolyline<STAR_CH
 // far more than the rounding of these few float operations (the reach
 // already holds the chords' own rounding margin). For finite points of
 // stars whose blocks are usable.
-inline float BlockedLeastDistance2Plain(float qx, float qy, const ChordPolyline<STAR_CHORDS>& c,
-                                        const ChordBlocks& blocks) {
+inline float BlockedLeastDistance2(float qx, float qy, const ChordPolyline<STAR_CHORDS>& c,
+                                   const ChordBlocks& blocks) {
   float centre2[STAR_BLOCKS];
   for (int b = 0; b < STAR_BLOCKS; ++b) {
     const float dx = qx - blocks.disc_x[b];
@@ -60,31 +58,23 @@ inline float BlockedLeastDistance2Plain(float qx, float qy, const ChordPolyline<
   }
   int start = 0;
   for (int b = 1; b < STAR_BLOCKS; ++b) start = centre2[b] < centre2[start] ? b : start;
-  float least = StarBlockLeastPlain(qx, qy, c, start, 1e30f);
+  float least = StarBlockLeast(qx, qy, c, start, 1e30f);
   float limit = std::sqrt(least) * STAR_LIMIT_GROWTH;
   for (int b = 0; b < STAR_BLOCKS; ++b) {
     if (b == start) continue;
     const float outer = limit + blocks.disc_reach[b];
     if (centre2[b] * STAR_CENTRE2_SHRINK > outer * outer) continue;
-    least = StarBlockLeastPlain(qx, qy, c, b, least);
+    least = StarBlockLeast(qx, qy, c, b, least);
     limit = std::sqrt(least) * STAR_LIMIT_GROWTH;
   }
   return least;
 }
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
-// The least of the four lanes, and of least.
-inline float StarLeastLane(__m128 v, float least) {
-  // Lane-wise first against least, which is never NaN: a NaN lane gives
-  // way to it, as it does in the plain comparison.
-  v = _mm_min_ps(v, _mm_set1_ps(least));
-  v = _mm_min_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2)));
-  v = _mm_min_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)));
-  return _mm_cvtss_f32(v);
-}
-
-// The four chords of block b in the four lanes.
-inline float StarBlockLeastSse2(float qx, float qy, const ChordPolyline<STAR_CHORDS>& c, int b, float least) {
+#if PRISMORA_SIMD_SSE2
+// Lanes form of StarBlockLeast, equal bit for bit (held by
+// StarBlocksTest.LaneFormsEqualThePlainFormBitForBit): the four chords of
+// block b in the four lanes.
+inline float StarBlockLeastLanes(float qx, float qy, const ChordPolyline<STAR_CHORDS>& c, int b, float least) {
   static_assert(STAR_BLOCK_CHORDS == 4);
   const int i = b * STAR_BLOCK_CHORDS;
   const __m128 vqx = _mm_set1_ps(qx);
@@ -104,13 +94,16 @@ inline float StarBlockLeastSse2(float qx, float qy, const ChordPolyline<STAR_CHO
   const __m128 s = _mm_and_ps(_mm_cmpgt_ps(_mm_loadu_ps(c.e2.data() + i), _mm_set1_ps(1e-8f)), clamped);
   const __m128 dx = _mm_sub_ps(vqx, _mm_add_ps(px, _mm_mul_ps(s, ex)));
   const __m128 dy = _mm_sub_ps(vqy, _mm_add_ps(py, _mm_mul_ps(s, ey)));
-  return StarLeastLane(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), least);
+  return simd::LeastLane(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), least);
 }
 
-// The disc centres' distances four blocks at a time; the start block is
-// any of the nearest (the result does not depend on it).
-inline float BlockedLeastDistance2Sse2(float qx, float qy, const ChordPolyline<STAR_CHORDS>& c,
-                                       const ChordBlocks& blocks) {
+// Lanes form of BlockedLeastDistance2, equal bit for bit (held by
+// StarBlocksTest.LaneFormsEqualThePlainFormBitForBit): the disc centres'
+// distances four blocks at a time, each block's chords in lanes; the start
+// block is any of the nearest (the result does not depend on it). Without
+// SSE2 it is the plain form.
+inline float BlockedLeastDistance2Lanes(float qx, float qy, const ChordPolyline<STAR_CHORDS>& c,
+                                        const ChordBlocks& blocks) {
   static_assert(STAR_BLOCKS % 4 == 0);
   alignas(16) float centre2[STAR_BLOCKS];
   const __m128 vqx = _mm_set1_ps(qx);
@@ -128,7 +121,7 @@ inline float BlockedLeastDistance2Sse2(float qx, float qy, const ChordPolyline<S
   const float nearest_centre2 = _mm_cvtss_f32(nearest);
   int start = 0;
   while (start < STAR_BLOCKS - 1 && !(centre2[start] <= nearest_centre2)) ++start;
-  float least = StarBlockLeastSse2(qx, qy, c, start, 1e30f);
+  float least = StarBlockLeastLanes(qx, qy, c, start, 1e30f);
   float limit = std::sqrt(least) * STAR_LIMIT_GROWTH;
   // The blocks that come near enough with the first limit, four at a time;
   // each is tested again with the limit lowered by the blocks before it.
@@ -146,16 +139,18 @@ inline float BlockedLeastDistance2Sse2(float qx, float qy, const ChordPolyline<S
     candidates &= candidates - 1;
     const float outer = limit + blocks.disc_reach[b];
     if (centre2[b] * STAR_CENTRE2_SHRINK > outer * outer) continue;
-    least = StarBlockLeastSse2(qx, qy, c, b, least);
+    least = StarBlockLeastLanes(qx, qy, c, b, least);
     limit = std::sqrt(least) * STAR_LIMIT_GROWTH;
   }
   return least;
 }
 
-// The four chords of block b for four points, one point per lane, lowered
-// into each lane's least: per lane the plain form's operations.
-inline __m128 StarBlockLeastFourPoints(__m128 vqx, __m128 vqy, const ChordPolyline<STAR_CHORDS>& c, int b,
-                                       __m128 least) {
+// Lanes form of StarBlockLeast over points, equal bit for bit (held by
+// StarBlocksTest.FourPointLanesEqualThePlainFormBitForBit): the four chords
+// of block b for four points, one point per lane, lowered into each lane's
+// least, per lane the plain form's operations.
+inline __m128 StarBlockLeastPointsLanes(__m128 vqx, __m128 vqy, const ChordPolyline<STAR_CHORDS>& c, int b,
+                                        __m128 least) {
   const __m128 one = _mm_set1_ps(1.0f);
   const __m128 zero = _mm_setzero_ps();
   for (int k = 0; k < STAR_BLOCK_CHORDS; ++k) {
@@ -179,14 +174,15 @@ inline __m128 StarBlockLeastFourPoints(__m128 vqx, __m128 vqy, const ChordPolyli
   return least;
 }
 
-// BlockedLeastDistance2 of four finite points at once, one per lane, into
-// out. A block is taken for all four lanes unless every lane's own disc
+// Lanes form of BlockedLeastDistance2 over points, equal bit for bit (held
+// by StarBlocksTest.FourPointLanesEqualThePlainFormBitForBit): four finite
+// points at once, one per lane, into out. A block is taken for all four lanes unless every lane's own disc
 // test leaves it out with that lane's least so far; taking a block that a
 // lane could have left out adds only values no lower than its least, so
 // each lane's least is the one the plain form finds. Each lane's nearest
 // block is taken first.
-inline void BlockedLeastDistance2FourPoints(const float* qx, const float* qy, const ChordPolyline<STAR_CHORDS>& c,
-                                            const ChordBlocks& blocks, float* out) {
+inline void BlockedLeastDistance2PointsLanes(const float* qx, const float* qy, const ChordPolyline<STAR_CHORDS>& c,
+                                             const ChordBlocks& blocks, float* out) {
   const __m128 vqx = _mm_loadu_ps(qx);
   const __m128 vqy = _mm_loadu_ps(qy);
   __m128 centre2[STAR_BLOCKS];
@@ -208,7 +204,7 @@ inline void BlockedLeastDistance2FourPoints(const float* qx, const float* qy, co
   }
   __m128 least = _mm_set1_ps(1e30f);
   for (unsigned s = started; s != 0; s &= s - 1) {
-    least = StarBlockLeastFourPoints(vqx, vqy, c, std::countr_zero(s), least);
+    least = StarBlockLeastPointsLanes(vqx, vqy, c, std::countr_zero(s), least);
   }
   const __m128 growth = _mm_set1_ps(STAR_LIMIT_GROWTH);
   const __m128 shrink = _mm_set1_ps(STAR_CENTRE2_SHRINK);
@@ -229,18 +225,17 @@ inline void BlockedLeastDistance2FourPoints(const float* qx, const float* qy, co
     const __m128 outer = _mm_add_ps(limit, _mm_set1_ps(blocks.disc_reach[b]));
     const __m128 far = _mm_cmpgt_ps(_mm_mul_ps(centre2[b], shrink), _mm_mul_ps(outer, outer));
     if (_mm_movemask_ps(far) == 0xF) continue;
-    least = StarBlockLeastFourPoints(vqx, vqy, c, b, least);
+    least = StarBlockLeastPointsLanes(vqx, vqy, c, b, least);
     limit = _mm_mul_ps(_mm_sqrt_ps(least), growth);
   }
   _mm_storeu_ps(out, least);
 }
-#endif
 
-inline float BlockedLeastDistance2(float qx, float qy, const ChordPolyline<STAR_CHORDS>& c,
-                                   const ChordBlocks& blocks) {
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
-  return BlockedLeastDistance2Sse2(qx, qy, c, blocks);
 #else
-  return BlockedLeastDistance2Plain(qx, qy, c, blocks);
-#endif
+
+inline float BlockedLeastDistance2Lanes(float qx, float qy, const ChordPolyline<STAR_CHORDS>& c,
+                                        const ChordBlocks& blocks) {
+  return BlockedLeastDistance2(qx, qy, c, blocks);
 }
+
+#endif

@@ -6,12 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "render/common/simd_lanes.h"
 #include "render/surface/pane_extent.h"
-
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
-#include <emmintrin.h>
-#define PRISMORA_PANE_CENTRE_SSE2 1
-#endif
 
 namespace {
 
@@ -25,23 +21,39 @@ struct RowPanes {
   std::int32_t last = -1;
 };
 
-#ifdef PRISMORA_PANE_CENTRE_SSE2
+// The plain form, which targets without SSE2 run.
+[[maybe_unused]] bool ScanRow(const float* row, std::int32_t w, RowPanes& out) {
+  std::int32_t first = 0;
+  while (first < w && !(row[first] > 0.0f)) ++first;
+  if (first == w) return false;
+  std::int32_t last = w - 1;
+  while (!(row[last] > 0.0f)) --last;
+  // Branch-free counts over the row's pane span, which the compiler
+  // spreads over vector lanes.
+  for (std::int32_t x = first; x <= last; ++x) {
+    const std::int32_t inside = row[x] > 0.0f ? 1 : 0;
+    out.pixels += inside;
+    out.x_sum += static_cast<std::int64_t>(inside * x);
+  }
+  out.first = first;
+  out.last = last;
+  return true;
+}
+
+#if PRISMORA_SIMD_SSE2
 
 inline int LowestBit(unsigned bits) { return __builtin_ctz(bits); }
 inline int HighestBit(unsigned bits) { return 31 - __builtin_clz(bits); }
 
-inline std::int64_t LaneSum(__m128i v) {
-  alignas(16) std::int32_t lanes[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
-  return static_cast<std::int64_t>(lanes[0]) + lanes[1] + lanes[2] + lanes[3];
-}
-
-// Four pixels at a time: the lanes count the pane pixels and sum their x
-// relative to the start of a stretch, short enough that no 32-bit lane can
+// The lanes count the pane pixels four at a time and sum their x relative
+// to the start of a stretch, short enough that no 32-bit lane can
 // overflow (at most 1024 pixels of x below 4096 per lane).
 constexpr std::int32_t STRETCH = 4096;
 
-bool ScanRow(const float* row, std::int32_t w, RowPanes& out) {
+// Lanes form of ScanRow, the same counts and sums (held by
+// PaneCentreTest.RowSpansGiveThePixelByPixelResultBitForBit and
+// PaneCentreTest.WideRowsGiveThePixelByPixelResultBitForBit).
+bool ScanRowLanes(const float* row, std::int32_t w, RowPanes& out) {
   bool any = false;
   const std::int32_t w4 = w & ~3;
   const __m128 zero = _mm_setzero_ps();
@@ -68,9 +80,9 @@ bool ScanRow(const float* row, std::int32_t w, RowPanes& out) {
       }
       xs = _mm_add_epi32(xs, step);
     }
-    const std::int64_t n = LaneSum(counts);
+    const std::int64_t n = simd::SumLanes(counts);
     out.pixels += n;
-    out.x_sum += LaneSum(sums) + n * base;
+    out.x_sum += simd::SumLanes(sums) + n * base;
   }
   for (std::int32_t x = w4; x < w; ++x) {
     if (row[x] > 0.0f) {
@@ -86,23 +98,7 @@ bool ScanRow(const float* row, std::int32_t w, RowPanes& out) {
 
 #else
 
-bool ScanRow(const float* row, std::int32_t w, RowPanes& out) {
-  std::int32_t first = 0;
-  while (first < w && !(row[first] > 0.0f)) ++first;
-  if (first == w) return false;
-  std::int32_t last = w - 1;
-  while (!(row[last] > 0.0f)) --last;
-  // Branch-free counts over the row's pane span, which the compiler
-  // spreads over vector lanes.
-  for (std::int32_t x = first; x <= last; ++x) {
-    const std::int32_t inside = row[x] > 0.0f ? 1 : 0;
-    out.pixels += inside;
-    out.x_sum += static_cast<std::int64_t>(inside * x);
-  }
-  out.first = first;
-  out.last = last;
-  return true;
-}
+inline bool ScanRowLanes(const float* row, std::int32_t w, RowPanes& out) { return ScanRow(row, w, out); }
 
 #endif
 
@@ -120,7 +116,7 @@ PaneCentre FindPaneCentre(const FloatPlane& pane_depth) {
   PaneExtent extent(w, h);
   for (std::int32_t y = 0; y < h; ++y) {
     RowPanes row;
-    if (!ScanRow(pane_depth.Row(y), w, row)) continue;
+    if (!ScanRowLanes(pane_depth.Row(y), w, row)) continue;
     extent.AddRow(y, row.pixels, row.x_sum, row.first, row.last);
   }
   if (extent.count > 0) {

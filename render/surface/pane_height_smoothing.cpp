@@ -8,12 +8,9 @@
 #include <memory>
 #include <utility>
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
-#include <emmintrin.h>
-#endif
-
 #include "render/common/parallel_for.h"
 #include "render/common/plugin_allocator.h"
+#include "render/common/simd_switch.h"
 #include "render/surface/plane_filters.h"
 #include "render/surface/shading_height.h"
 
@@ -70,7 +67,7 @@ struct FarOutsideRows {
       const float* row = plane + static_cast<std::ptrdiff_t>(y) * width;
       std::uint8_t* f = flags + static_cast<std::ptrdiff_t>(y) * units;
       std::int32_t u = 0;
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
+#if PRISMORA_SIMD_SSE2
       // Whole units, two registers each; a NaN lane compares false and
       // keeps the unit.
       static_assert(UNIT == 8, "a unit is two registers");

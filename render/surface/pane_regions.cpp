@@ -11,11 +11,8 @@
 
 #include <algorithm>
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
-#include <emmintrin.h>
-#endif
-
 #include "render/common/plugin_allocator.h"
+#include "render/common/simd_switch.h"
 #include "render/surface/pane_extent.h"
 
 namespace {
@@ -23,7 +20,7 @@ namespace {
 // The first index at or after i below n whose label is REGION_UNVISITED, or
 // n; sixteen labels at a time where the lanes allow.
 std::int32_t NextUnvisited(const std::int32_t* label, std::int32_t i, std::int32_t n) {
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
+#if PRISMORA_SIMD_SSE2
   const __m128i unvisited = _mm_set1_epi32(REGION_UNVISITED);
   for (; i + 16 <= n; i += 16) {
     const __m128i* p = reinterpret_cast<const __m128i*>(label + i);

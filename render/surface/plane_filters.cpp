@@ -10,12 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
-#include <emmintrin.h>
-#define PRISMORA_FILTER_LANES 1
-#else
-#define PRISMORA_FILTER_LANES 0
-#endif
+#include "render/common/simd_lanes.h"
 
 namespace {
 
@@ -98,7 +93,7 @@ void BlurRowSpan(const float* s, std::int32_t width, std::int32_t r, std::int32_
   const float inner_taps = static_cast<float>(2 * std::int64_t{r} + 1);
   std::int32_t x = x0;
   for (; x < inner_begin; ++x) out[x - x0] = RowPixel(s, width, r, x);
-#if PRISMORA_FILTER_LANES
+#if PRISMORA_SIMD_SSE2
   // Four neighbouring pixels per register, each lane adding its taps in
   // order; eight registers at a time.
   const __m128 taps = _mm_set1_ps(inner_taps);
@@ -169,9 +164,8 @@ void BlurRowsThenColumnsSpan(std::int32_t width, std::int32_t radius, std::int32
     }
     float* d = dst + static_cast<std::ptrdiff_t>(y) * width + x0;
     std::int32_t x = 0;
-#if PRISMORA_FILTER_LANES
+#if PRISMORA_SIMD_SSE2
     const __m128 tap_count = _mm_set1_ps(taps);
-    const __m128 zero = _mm_setzero_ps();
     for (; span - x >= 32; x += 32) {
       __m128 a[8];
       for (int j = 0; j < 8; ++j) a[j] = _mm_setzero_ps();
@@ -181,7 +175,7 @@ void BlurRowsThenColumnsSpan(std::int32_t width, std::int32_t radius, std::int32
       }
       for (int j = 0; j < 8; ++j) {
         __m128 m = _mm_div_ps(a[j], tap_count);
-        if constexpr (kAboveZero) m = _mm_andnot_ps(_mm_cmplt_ps(m, zero), m);
+        if constexpr (kAboveZero) m = simd::MaxZero(m);
         _mm_storeu_ps(d + x + 4 * j, m);
       }
     }
@@ -189,7 +183,7 @@ void BlurRowsThenColumnsSpan(std::int32_t width, std::int32_t radius, std::int32
       __m128 a0 = _mm_setzero_ps();
       for (std::int32_t i = 0; i < n_rows; ++i) a0 = _mm_add_ps(a0, _mm_load_ps(rows[i] + x));
       __m128 m = _mm_div_ps(a0, tap_count);
-      if constexpr (kAboveZero) m = _mm_andnot_ps(_mm_cmplt_ps(m, zero), m);
+      if constexpr (kAboveZero) m = simd::MaxZero(m);
       _mm_storeu_ps(d + x, m);
     }
 #endif

@@ -2,20 +2,18 @@
 // plane filters' box blur (pane_height_smoothing.cpp).
 #include "render/surface/shading_height.h"
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
-#include <emmintrin.h>
-#endif
+#include "render/common/simd_lanes.h"
 
 void HoldNegativesAtZero(FloatPlane& plane) {
   const std::int64_t n = plane.Size();
   float* h = plane.data.get();
   std::int64_t i = 0;
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
+#if PRISMORA_SIMD_SSE2
   // Four at a time: lanes below 0 become +0; -0 and NaN, which are not
   // below 0, keep their bits.
   for (; n - i >= 4; i += 4) {
     const __m128 v = _mm_loadu_ps(h + i);
-    _mm_storeu_ps(h + i, _mm_andnot_ps(_mm_cmplt_ps(v, _mm_setzero_ps()), v));
+    _mm_storeu_ps(h + i, simd::MaxZero(v));
   }
 #endif
   for (; i < n; ++i) {

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -74,5 +81,53 @@ TEST(CurveTablesTest, DiagonalCurveReproducesItsSamplePositions) {
   BuildBezierCurveTable(t, 0.0f, 1.0f / 3.0f, 1.0f / 3.0f, 2.0f / 3.0f, 2.0f / 3.0f, 1.0f);
   for (int i = 0; i < CURVE_TABLE_SIZE; ++i) EXPECT_NEAR(t[i], i / 255.0f, 1e-6f) << i;
 }
+
+// The module's tables, each with its pair table.
+const std::pair<const CurveTable*, const CurvePairTable*> TABLES_AND_PAIRS[] = {
+    {&CURVE_RIM_FALLOFF, &CURVE_RIM_FALLOFF_PAIRS},
+    {&CURVE_PROFILE_FALLOFF, &CURVE_PROFILE_FALLOFF_PAIRS},
+    {&CURVE_PROFILE_RISE, &CURVE_PROFILE_RISE_PAIRS}};
+
+TEST(CurveTablesTest, PairTablesHoldEachEntryAndItsSuccessor) {
+  for (const auto& [table, pairs] : TABLES_AND_PAIRS) {
+    for (int k = 0; k < CURVE_TABLE_SIZE; ++k) {
+      EXPECT_EQ(pairs->pairs[2 * k], (*table)[k]) << k;
+      EXPECT_EQ(pairs->pairs[2 * k + 1], (*table)[std::min(k + 1, CURVE_TABLE_SIZE - 1)]) << k;
+    }
+  }
+}
+
+#if PRISMORA_SIMD_SSE2
+// Every position a kernel can hand the lookup: the ends and their
+// neighbours, every entry's position and the floats around it, NaN, the
+// infinities and random values, in lanes of mixed kinds (so a group that
+// is all at the far end takes the early return and the others do not).
+TEST(CurveTablesTest, LookupLanesEqualTheLookupBitForBit) {
+  std::vector<float> ts = {0.0f, -0.0f, 1.0f, 0.99999994f, 1.0000001f, 1e-45f, -1e-45f, 2.0f, -3.0f, 1e30f,
+                           std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity()};
+  for (int i = 0; i < CURVE_TABLE_SIZE; ++i) {
+    const float at = static_cast<float>(i) / 255.0f;
+    ts.push_back(at);
+    ts.push_back(std::nextafter(at, 0.0f));
+    ts.push_back(std::nextafter(at, 2.0f));
+  }
+  std::mt19937 rng(51);
+  std::uniform_real_distribution<float> u(-0.2f, 1.2f);
+  for (int k = 0; k < 20000; ++k) ts.push_back(u(rng));
+  for (int k = 0; k < 2000; ++k) ts.push_back(1.0f + static_cast<float>(k % 7));
+  for (const auto& [table, pairs] : TABLES_AND_PAIRS) {
+    for (std::size_t i = 0; i + 4 <= ts.size(); ++i) {
+      alignas(16) float got[4];
+      _mm_store_ps(got, CurveLookupLanes(*pairs, _mm_loadu_ps(ts.data() + i)));
+      for (int l = 0; l < 4; ++l) {
+        const float want = CurveLookup(*table, ts[i + l]);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(got[l]), std::bit_cast<std::uint32_t>(want))
+            << "t " << ts[i + l] << ": " << got[l] << " vs " << want;
+      }
+    }
+  }
+}
+#endif
 
 }  // namespace

@@ -289,7 +289,7 @@ TYPED_TEST(ShadingEquivalenceTest, SamplerGivesTheReferenceBytes) {
   }
 }
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
+#if PRISMORA_SIMD_SSE2
 // Four reads at once against four single reads: positions around and
 // beyond the half-pixel edge, exact integers, NaN and infinities, on worlds
 // of 1 to 9 pixels a side.
@@ -303,7 +303,7 @@ TYPED_TEST(ShadingEquivalenceTest, FourReadsAtOnceGiveTheSingleReadBytes) {
     TestPixelWorld<Pixel> world(ww, wh, static_cast<std::int32_t>(rng() % 2));
     FillRandom(world, rng, 3);
     const BilinearSampler<Pixel> sampler(world.world, ww, wh);
-    ASSERT_TRUE(sampler.FourAtOnce());
+    ASSERT_TRUE(sampler.LanesExact());
     alignas(16) float xs[4], ys[4];
     for (int k = 0; k < 4; ++k) {
       xs[k] = std::uniform_real_distribution<float>(-1.5f, static_cast<float>(ww) + 0.5f)(rng);
@@ -312,7 +312,7 @@ TYPED_TEST(ShadingEquivalenceTest, FourReadsAtOnceGiveTheSingleReadBytes) {
       if (rng() % 9 == 0) ys[k] = specials[rng() % 7];
       if (rng() % 9 == 0) xs[k] = static_cast<float>(ww) - 0.5f;
     }
-    const PixelQuad q = sampler.Sample4(_mm_load_ps(xs), _mm_load_ps(ys));
+    const PixelLanes q = sampler.SampleLanes(_mm_load_ps(xs), _mm_load_ps(ys));
     alignas(16) std::int32_t a[4], r[4], g[4], b[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(a), q.a);
     _mm_store_si128(reinterpret_cast<__m128i*>(r), q.r);

@@ -1,153 +1,23 @@
-// The two-lane ellipse distance and its lane forms of the portable
-// functions against the plain functions, bit for bit.
-#include "render/shapes/ellipse_distance_lanes.h"
-
+// The ellipse's distance two and four points at a time against the plain
+// EllipseDistance, bit for bit.
 #include <gtest/gtest.h>
 
-#include <cfloat>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
-#include <vector>
 
-#include "render/common/portable_math.h"
-#include "render/common/portable_math_constants.h"
 #include "render/shapes/shape_distance_functions.h"
 
-#if defined(PRISMORA_ELLIPSE_LANES)
+#if PRISMORA_SIMD_SSE2
 
 namespace {
-
-std::uint64_t Bits(double v) {
-  std::uint64_t b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
-}
 
 std::uint32_t Bits(float v) {
   std::uint32_t b;
   std::memcpy(&b, &v, sizeof b);
   return b;
-}
-
-double FromBits(std::uint64_t b) {
-  double v;
-  std::memcpy(&v, &b, sizeof v);
-  return v;
-}
-
-using ellipse_lanes::Pack;
-
-// Applies a lane function to the arguments 2K at a time, in K registers,
-// and compares each lane with the plain function.
-template <int K, typename Lanes, typename Plain>
-void ExpectLanesEqualPlain(const std::vector<double>& args, Lanes lanes, Plain plain, const char* name) {
-  for (std::size_t i = 0; i + 2 * K <= args.size(); i += 2 * K) {
-    Pack<K> x;
-    for (int k = 0; k < K; ++k) x.v[k] = _mm_loadu_pd(&args[i + 2 * k]);
-    const Pack<K> y = lanes(x);
-    double out[2 * K];
-    for (int k = 0; k < K; ++k) _mm_storeu_pd(out + 2 * k, y.v[k]);
-    for (int l = 0; l < 2 * K; ++l) {
-      const double want = plain(args[i + l]);
-      ASSERT_EQ(Bits(out[l]), Bits(want)) << name << "(" << args[i + l] << "): " << out[l] << " vs " << want;
-    }
-  }
-}
-
-// The same for the one- and two-register forms.
-template <typename Lanes, typename Plain>
-void ExpectBothFormsEqualPlain(const std::vector<double>& args, Lanes lanes, Plain plain, const char* name) {
-  ExpectLanesEqualPlain<1>(
-      args, [&](Pack<1> x) { return lanes(x); }, plain, name);
-  ExpectLanesEqualPlain<2>(
-      args, [&](Pack<2> x) { return lanes(x); }, plain, name);
-}
-
-// The argument and its neighbours a few units away.
-void AddWithNeighbours(std::vector<double>& args, double v) {
-  for (int k = -3; k <= 3; ++k)
-    args.push_back(FromBits(Bits(v) + static_cast<std::uint64_t>(static_cast<std::int64_t>(k))));
-}
-
-TEST(EllipseDistanceLanesTest, PowOneThirdOfEveryNormalPositiveDoubleMatchesThePlainFunction) {
-  std::mt19937_64 rng(31);
-  std::vector<double> args;
-  // Random bit patterns over every normal exponent, and ones near 1.
-  while (args.size() < 3000000) {
-    const std::uint64_t exponent = 1 + rng() % 2046;
-    args.push_back(FromBits((exponent << 52) | (rng() & 0x000FFFFFFFFFFFFFull)));
-    args.push_back(
-        std::ldexp(1.0 + std::uniform_real_distribution<double>(-0.5, 3.0)(rng), static_cast<int>(rng() % 13) - 6));
-  }
-  for (double v : {0x1p-1022, DBL_MAX, 1.0, 2.0, 4.0, 8.0, 27.0, 0.125, 0.5, 0.75, 3.0, 1e-300, 1e300}) {
-    AddWithNeighbours(args, v);
-  }
-  for (int e = -1022; e <= 1023; ++e) AddWithNeighbours(args, std::ldexp(1.0, e));
-  std::vector<double> normal;
-  for (double v : args) {
-    if (v >= 0x1p-1022 && v <= DBL_MAX) normal.push_back(v);
-  }
-  ExpectBothFormsEqualPlain(
-      normal, [](auto x) { return ellipse_lanes::PowOneThird(x); },
-      [](double x) { return portable_math::PowOneThird(x); }, "PowOneThird");
-}
-
-TEST(EllipseDistanceLanesTest, AcosOverTheClosedUnitIntervalMatchesThePlainFunction) {
-  std::mt19937_64 rng(32);
-  std::vector<double> args;
-  std::uniform_real_distribution<double> u(-1.0, 1.0);
-  while (args.size() < 3000000) {
-    args.push_back(u(rng));
-    const double near_one =
-        1.0 - std::ldexp(std::uniform_real_distribution<double>(0.5, 1.0)(rng), -static_cast<int>(rng() % 52));
-    args.push_back(rng() % 2 ? near_one : -near_one);
-  }
-  for (double v : {0.5, -0.5, 0.0, -0.0, 1e-300, -1e-300, 0x1p-1074, 1.0, -1.0}) {
-    AddWithNeighbours(args, v);
-  }
-  std::vector<double> inside;
-  for (double v : args) {
-    if (std::fabs(v) <= 1.0) inside.push_back(v);
-  }
-  ExpectBothFormsEqualPlain(
-      inside, [](auto x) { return ellipse_lanes::Acos(x); }, [](double x) { return portable_math::Acos(x); }, "Acos");
-}
-
-TEST(EllipseDistanceLanesTest, SineAndCosineOfTheCubicsAnglesMatchThePlainFunctions) {
-  std::mt19937_64 rng(33);
-  std::vector<double> args;
-  std::uniform_real_distribution<double> u(0.0, 2.0);
-  while (args.size() < 3000000) {
-    args.push_back(u(rng));
-    args.push_back(std::ldexp(std::uniform_real_distribution<double>(1.0, 2.0)(rng), -static_cast<int>(rng() % 80)));
-  }
-  using portable_math::constants::QUARTER_PI_HI;
-  for (double v : {0.0, 0x1p-1074, 0x1p-26, QUARTER_PI_HI, 3.0 * QUARTER_PI_HI, 1.0, 1.0471975511965976,
-                   1.5707963267948966, std::nextafter(2.0, 0.0)}) {
-    AddWithNeighbours(args, v);
-  }
-  std::vector<double> in_range;
-  for (double v : args) {
-    if (v >= 0.0 && v < 2.0) in_range.push_back(v);
-  }
-  ExpectBothFormsEqualPlain(
-      in_range,
-      [](auto x) {
-        decltype(x) s, c;
-        ellipse_lanes::SinCos(x, s, c);
-        return s;
-      },
-      [](double x) { return portable_math::Sin(x); }, "Sin");
-  ExpectBothFormsEqualPlain(
-      in_range,
-      [](auto x) {
-        decltype(x) s, c;
-        ellipse_lanes::SinCos(x, s, c);
-        return c;
-      },
-      [](double x) { return portable_math::Cos(x); }, "Cos");
 }
 
 TEST(EllipseDistanceLanesTest, PointsTwoAndFourAtATimeMatchThePlainEllipseDistance) {
@@ -185,8 +55,8 @@ TEST(EllipseDistanceLanesTest, PointsTwoAndFourAtATimeMatchThePlainEllipseDistan
         const int count = form == 0 ? 2 : 4;
         const int first = form == 0 ? 2 * ((k / 2) % 2) : 0;  // pairs from either half of the group
         if (row) ++groups[form];
-        const bool done = form == 0 ? ellipse_lanes::EllipseDistancePair(px + first, py + first, a, b, got)
-                                    : ellipse_lanes::EllipseDistanceQuad(px, py, a, b, got);
+        const bool done = form == 0 ? EllipseDistanceLanes<1>(px + first, py + first, a, b, got)
+                                    : EllipseDistanceLanes<2>(px, py, a, b, got);
         if (!done) {
           for (int l = 0; l < count; ++l) ASSERT_EQ(got[l], 12345.0f);  // declined: the output is left alone
           continue;

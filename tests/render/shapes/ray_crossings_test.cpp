@@ -41,8 +41,8 @@ TEST(RayCrossingsTest, VectorCountEqualsThePlainCount) {
       }
     }
     const float rho = trial % 7 == 0 ? awkward[rng() % 6] : std::fabs(u(rng)) * scale;
-    const std::int32_t want = RayCrossingsBeyondPlain(x.data(), y.data(), chords, dir_x, dir_y, rho);
-    ASSERT_EQ(RayCrossingsBeyond(x.data(), y.data(), chords, dir_x, dir_y, rho), want) << "trial " << trial;
+    const std::int32_t want = RayCrossingsBeyond(x.data(), y.data(), chords, dir_x, dir_y, rho);
+    ASSERT_EQ(RayCrossingsBeyondLanes(x.data(), y.data(), chords, dir_x, dir_y, rho), want) << "trial " << trial;
     total += want;
   }
   EXPECT_GT(total, 10000);
@@ -52,9 +52,11 @@ TEST(RayCrossingsTest, ClosedOutlineCountsOddInsideAndEvenOutside) {
   // A square of side 2 about the origin, corners first: a ray from the
   // centre leaves it once.
   const float x[] = {1, -1, -1, 1, 1}, y[] = {1, 1, -1, -1, 1};
-  EXPECT_EQ(RayCrossingsBeyond(x, y, 4, 1.0f, 0.0f, 0.5f), 1);
-  EXPECT_EQ(RayCrossingsBeyond(x, y, 4, 1.0f, 0.0f, 1.5f), 0);
-  EXPECT_EQ(RayCrossingsBeyond(x, y, 4, 0.0f, -1.0f, 0.9f), 1);
+  for (auto* count : {&RayCrossingsBeyond, &RayCrossingsBeyondLanes}) {
+    EXPECT_EQ(count(x, y, 4, 1.0f, 0.0f, 0.5f), 1);
+    EXPECT_EQ(count(x, y, 4, 1.0f, 0.0f, 1.5f), 0);
+    EXPECT_EQ(count(x, y, 4, 0.0f, -1.0f, 0.9f), 1);
+  }
 }
 
 }  // namespace

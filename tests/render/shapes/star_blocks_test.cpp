@@ -112,20 +112,19 @@ TEST(StarBlocksTest, LaneFormsEqualThePlainFormBitForBit) {
     }
     for (const float far : {1e5f, 1e19f, 3e38f}) points.emplace_back(far * unit(rng), far * unit(rng));
     for (const auto& [x, y] : points) {
-      const float plain = BlockedLeastDistance2Plain(x, y, star.curve, star.blocks);
+      const float plain = BlockedLeastDistance2(x, y, star.curve, star.blocks);
       shape_distance_reference::Vec2 q{x, y};
       std::array<shape_distance_reference::Vec2, STAR_CHORDS + 1> curve;
       for (int i = 0; i <= STAR_CHORDS; ++i) curve[i] = {star.curve.x[i], star.curve.y[i]};
       const float full = shape_distance_reference::NearestChord<STAR_CHORDS>(q, curve).d2;
       if (!SameBits(plain, full)) ++mismatches;
-      if (!SameBits(BlockedLeastDistance2(x, y, star.curve, star.blocks), plain)) ++mismatches;
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
+      if (!SameBits(BlockedLeastDistance2Lanes(x, y, star.curve, star.blocks), plain)) ++mismatches;
+#if PRISMORA_SIMD_SSE2
       for (int b = 0; b < STAR_BLOCKS; ++b) {
-        if (!SameBits(StarBlockLeastSse2(x, y, star.curve, b, 1e30f), StarBlockLeastPlain(x, y, star.curve, b, 1e30f))) {
+        if (!SameBits(StarBlockLeastLanes(x, y, star.curve, b, 1e30f), StarBlockLeast(x, y, star.curve, b, 1e30f))) {
           ++mismatches;
         }
       }
-      if (!SameBits(BlockedLeastDistance2Sse2(x, y, star.curve, star.blocks), plain)) ++mismatches;
 #endif
       ++compared;
     }
@@ -143,10 +142,10 @@ TEST(StarBlocksTest, NaNChordDistanceNeverWins) {
   curve.ex[1] = 3e38f;
   curve.ey[1] = -3e38f;
   const float x = 3e38f, y = 3e38f;  // wx * ex + wy * ey is inf - inf
-  const float plain = StarBlockLeastPlain(x, y, curve, 0, 5.0f);
+  const float plain = StarBlockLeast(x, y, curve, 0, 5.0f);
   EXPECT_EQ(plain, 5.0f);
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
-  EXPECT_TRUE(SameBits(StarBlockLeastSse2(x, y, curve, 0, 5.0f), plain));
+#if PRISMORA_SIMD_SSE2
+  EXPECT_TRUE(SameBits(StarBlockLeastLanes(x, y, curve, 0, 5.0f), plain));
 #endif
 }
 
@@ -246,7 +245,7 @@ TEST(StarBlocksTest, FourPointsEqualOneAtATimeBitForBit) {
     }
     for (std::size_t k = 0; k < xs.size(); k += 4) {
       float four[4];
-      StarDistance4(star, xs.data() + k, ys.data() + k, four);
+      StarDistanceLanes(star, xs.data() + k, ys.data() + k, four);
       for (std::size_t j = 0; j < 4; ++j) {
         const float one = StarDistance(star, xs[k + j], ys[k + j]);
         if (!(SameBits(four[j], one) || (std::isnan(four[j]) && std::isnan(one)))) ++mismatches;
@@ -258,7 +257,7 @@ TEST(StarBlocksTest, FourPointsEqualOneAtATimeBitForBit) {
   EXPECT_GT(compared, 300000);
 }
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PRISMORA_SCALAR_LANES)
+#if PRISMORA_SIMD_SSE2
 // Four points at once, one a lane, against the plain blocked form lane by
 // lane: groups of neighbouring pixels (the field's runs, which mostly need
 // the same blocks) and groups of unrelated points, on chord ends, so that
@@ -297,9 +296,9 @@ TEST(StarBlocksTest, FourPointLanesEqualThePlainFormBitForBit) {
     }
     for (std::size_t k = 0; k + 4 <= xs.size(); k += 4) {
       float four[4];
-      BlockedLeastDistance2FourPoints(xs.data() + k, ys.data() + k, star.curve, star.blocks, four);
+      BlockedLeastDistance2PointsLanes(xs.data() + k, ys.data() + k, star.curve, star.blocks, four);
       for (std::size_t j = 0; j < 4; ++j) {
-        const float plain = BlockedLeastDistance2Plain(xs[k + j], ys[k + j], star.curve, star.blocks);
+        const float plain = BlockedLeastDistance2(xs[k + j], ys[k + j], star.curve, star.blocks);
         if (!SameBits(four[j], plain)) ++mismatches;
         ++compared;
       }
