@@ -119,6 +119,18 @@ void BM_EightStarsField(benchmark::State& state) {
 }
 BENCHMARK(BM_EightStarsField)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Stars no scene should hold but a host may hand over: the most points a
+// count can say and roundness far past any slider, each prepared and
+// evaluated once per call as the point-at-a-time function does. Their cost
+// must not grow with the point count (well under a millisecond a call).
+void BM_AbsurdStar(benchmark::State& state) {
+  const auto points = static_cast<std::int32_t>(state.range(0));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(StarDistance(10.0f, 10.0f, 50.0f, 20.0f, points, -90.0f, 1e20f, 25.0f));
+  }
+}
+BENCHMARK(BM_AbsurdStar)->Arg(5)->Arg(1 << 20)->Arg(1'059'061'765)->Arg(2'147'483'647)->Unit(benchmark::kMicrosecond);
+
 void BM_FloatAtan2CosSin(benchmark::State& state) {
   std::vector<float> x, y;
   for (int k = 0; k < 65536; ++k) {

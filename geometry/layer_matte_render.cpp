@@ -9,6 +9,7 @@
 #include "host/pf_errors.h"
 #include "host/suites/aegp_layer_suite11.h"
 #include "host/suites/aegp_render_suite8.h"
+#include "render/common/index_from_float.h"
 #include "shell/suite_handler.h"
 
 namespace {
@@ -54,12 +55,18 @@ bool RenderLayerMatte(SuiteHandler& suites, const PF_InData* in_data, AEGP_Layer
   const AEGP_LayerSuite11* layers = suites.LayerSuiteV11();
   AEGP_ObjectType object_type = AEGP_ObjectType_NONE;
   A_Matrix4 matrix{};
+  // A translation that is not finite places nothing anywhere; it counts as
+  // a matrix that could not be had, and the rendered region stays.
   if (layers->AEGP_GetLayerObjectType(layer, &object_type) == A_Err_NONE && object_type == AEGP_ObjectType_AV &&
-      layers->AEGP_GetLayerToWorldXform(layer, &comp_time, &matrix) == A_Err_NONE) {
-    const double tx = std::clamp(matrix.mat[3][0] * Ratio(in_data->downsample_x) + 0.5, -1e15, 1e15);
-    const double ty = std::clamp(matrix.mat[3][1] * Ratio(in_data->downsample_y) + 0.5, -1e15, 1e15);
-    origin_x = static_cast<std::int64_t>(std::trunc(tx));
-    origin_y = static_cast<std::int64_t>(std::trunc(ty));
+      layers->AEGP_GetLayerToWorldXform(layer, &comp_time, &matrix) == A_Err_NONE &&
+      std::isfinite(matrix.mat[3][0]) && std::isfinite(matrix.mat[3][1])) {
+    // Far past any raster side, and far inside the 64-bit range so that
+    // adding a world column or row cannot overflow.
+    constexpr std::int64_t PLACEMENT_LIMIT = 1'000'000'000'000'000;
+    origin_x = IndexFromFloat<std::int64_t>(matrix.mat[3][0] * Ratio(in_data->downsample_x) + 0.5,
+                                            -PLACEMENT_LIMIT, PLACEMENT_LIMIT);
+    origin_y = IndexFromFloat<std::int64_t>(matrix.mat[3][1] * Ratio(in_data->downsample_y) + 0.5,
+                                            -PLACEMENT_LIMIT, PLACEMENT_LIMIT);
   }
 
   for (A_long r = 0; r < world.height; ++r) {

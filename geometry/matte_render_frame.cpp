@@ -8,6 +8,7 @@
 #include "host/suites/aegp_render_options_suite3.h"
 #include "host/suites/aegp_render_suite8.h"
 #include "host/suites/aegp_world_suite3.h"
+#include "render/common/world_fits_depth.h"
 #include "shell/plugin_globals.h"
 #include "shell/suite_handler.h"
 
@@ -41,11 +42,11 @@ bool MatteRenderFrame::TakeWorld(AEGP_WorldType type) {
   if (suites_.WorldSuiteV3()->AEGP_FillOutPFEffectWorld(world, &world_) != A_Err_NONE) return false;
   if (world_.data == nullptr || world_.width <= 0 || world_.height <= 0) return false;
   // The pixels are read as the type asked for: a world of another depth,
-  // or rows shorter than its width, would be read past its end.
-  const bool deep = (world_.world_flags & PF_WorldFlag_DEEP) != 0;
-  const A_long pixel_bytes = type == AEGP_WorldType_16 ? 8 : 4;
-  if (deep != (type == AEGP_WorldType_16)) return false;
-  return world_.rowbytes >= static_cast<std::int64_t>(world_.width) * pixel_bytes;
+  // or rows shorter than its width, would be read past its end. The host
+  // handed over a bad world; the command ends with the error (the frame is
+  // checked in and the options disposed as this object goes).
+  if (!WorldFitsDepth(world_, type == AEGP_WorldType_16)) throw static_cast<int>(PF_Err_BAD_CALLBACK_PARAM);
+  return true;
 }
 
 bool MatteRenderFrame::RenderItem(const PF_InData* in_data, AEGP_LayerH layer, AEGP_ItemH item,

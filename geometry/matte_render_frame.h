@@ -25,9 +25,12 @@ class MatteRenderFrame {
   MatteRenderFrame& operator=(const MatteRenderFrame&) = delete;
 
   // Render `item` (its time taken from `layer`) as a 16-bit frame with a
-  // straight matte. False on any host failure or a frame without pixels.
+  // straight matte. False on any host failure or a frame without pixels;
+  // throws the int 516 (PF_Err_BAD_CALLBACK_PARAM) for a frame whose world
+  // is of the other depth or has rows too short for its width.
   bool RenderItem(const PF_InData* in_data, AEGP_LayerH layer, AEGP_ItemH item, const A_Time& comp_time);
-  // Render `layer` on its own, as a frame of the given pixel type.
+  // Render `layer` on its own, as a frame of the given pixel type; fails
+  // and throws as RenderItem does.
   bool RenderLayer(const PF_InData* in_data, AEGP_LayerH layer, const A_Time& comp_time, AEGP_WorldType type);
 
   // The checked-out frame; valid after a successful render.

@@ -3,6 +3,7 @@
 // when it goes out of scope, on every path. The disposing suite is acquired
 // by the owner's constructor, before anything is taken, so a missing suite
 // is reported before there is anything to leak and never from a destructor.
+// A suite table without the function a step needs skips that step.
 #pragma once
 #include "host/aegp_stream_types.h"
 #include "host/suites/aegp_memory_suite1.h"
@@ -34,7 +35,7 @@ class ScopedStreamRef {
     return &ref_;
   }
   void Reset() noexcept {
-    if (ref_ != nullptr) suite_->AEGP_DisposeStream(ref_);
+    if (ref_ != nullptr && suite_->AEGP_DisposeStream != nullptr) suite_->AEGP_DisposeStream(ref_);
     ref_ = nullptr;
   }
 
@@ -55,13 +56,13 @@ class ScopedStreamValue {
   bool Read(AEGP_StreamRefH stream, AEGP_LTimeMode mode, const A_Time& time) {
     Reset();
     value_ = AEGP_StreamValue2{};
-    if (stream == nullptr) return false;
+    if (stream == nullptr || suite_->AEGP_GetNewStreamValue == nullptr) return false;
     held_ = suite_->AEGP_GetNewStreamValue(0, stream, mode, &time, 0, &value_) == 0;
     return held_;
   }
   const AEGP_StreamValue2& value() const { return value_; }
   void Reset() noexcept {
-    if (held_) suite_->AEGP_DisposeStreamValue(&value_);
+    if (held_ && suite_->AEGP_DisposeStreamValue != nullptr) suite_->AEGP_DisposeStreamValue(&value_);
     held_ = false;
   }
 

@@ -102,7 +102,16 @@ double Horner(const double (&c)[N], double z) {
   return p;
 }
 
+// The NaN that an operation makes of arguments that are not NaN (the sine
+// of an infinity, acos beyond 1) differs in sign by processor: x86-64 gives
+// the negative quiet NaN, arm64 the positive one. These functions give the
+// positive one on every processor.
 double QuietNaN() { return std::numeric_limits<double>::quiet_NaN(); }
+float QuietNaNFloat() { return std::numeric_limits<float>::quiet_NaN(); }
+
+// A NaN argument, quieted, passed through: the first one when both are NaN,
+// which x + y leaves to the compiler's order of the operands.
+double FirstNaN(double a, double b) { return std::isnan(a) ? a + a : b + b; }
 
 // ---- reduction modulo pi/2 ---------------------------------------------
 
@@ -358,13 +367,13 @@ DD CbrtUnit(double a) {
 }  // namespace
 
 double Sin(double x) {
-  if (!std::isfinite(x)) return x - x;
+  if (!std::isfinite(x)) return QuietNaN();
   if (std::fabs(x) < 0x1p-26) return x;  // x^3/6 is below half a unit of x
   return SinOfReduced(Reduce(x));
 }
 
 double Cos(double x) {
-  if (!std::isfinite(x)) return x - x;
+  if (!std::isfinite(x)) return QuietNaN();
   return CosOfReduced(Reduce(x));
 }
 
@@ -374,7 +383,7 @@ float Sin(float xf) {
   // Within a quarter turn the reduction leaves x as it is (x + 0 is x for
   // any x that is not zero), so the kernel takes it directly.
   if (ax <= QUARTER_PI_HI) return ax < 0x1p-26 ? xf : static_cast<float>(SinPlain(x));
-  if (!std::isfinite(x)) return static_cast<float>(x - x);
+  if (!std::isfinite(x)) return QuietNaNFloat();
   const Reduced v = Reduce(x);
   const double r = v.r.hi + v.r.lo;
   switch (v.quadrant) {
@@ -390,7 +399,7 @@ float Cos(float xf) {
   // Within a quarter turn the reduction leaves x as it is (-0 becomes +0,
   // whose square is the same).
   if (std::fabs(x) <= QUARTER_PI_HI) return static_cast<float>(CosPlain(x));
-  if (!std::isfinite(x)) return static_cast<float>(x - x);
+  if (!std::isfinite(x)) return QuietNaNFloat();
   const Reduced v = Reduce(x);
   const double r = v.r.hi + v.r.lo;
   switch (v.quadrant) {
@@ -403,7 +412,7 @@ float Cos(float xf) {
 
 float Tan(float xf) {
   const double x = xf;
-  if (!std::isfinite(x)) return static_cast<float>(x - x);
+  if (!std::isfinite(x)) return QuietNaNFloat();
   if (std::fabs(x) < 0x1p-26) return xf;
   const Reduced v = Reduce(x);
   const double r = v.r.hi + v.r.lo;
@@ -413,7 +422,7 @@ float Tan(float xf) {
 }
 
 double Atan2(double y, double x) {
-  if (std::isnan(x) || std::isnan(y)) return x + y;
+  if (std::isnan(x) || std::isnan(y)) return FirstNaN(y, x);
   double special = 0.0;
   if (Atan2Special(y, x, special)) return special;
   const double ax = std::fabs(x), ay = std::fabs(y);
@@ -448,7 +457,7 @@ float Atan2(float yf, float xf) {
     if (std::signbit(x)) a = PI_HI - a;
     return static_cast<float>(std::copysign(a, y));
   }
-  if (std::isnan(x) || std::isnan(y)) return static_cast<float>(x + y);
+  if (std::isnan(x) || std::isnan(y)) return static_cast<float>(FirstNaN(y, x));
   double special = 0.0;
   if (Atan2Special(y, x, special)) return static_cast<float>(special);
   // Float arguments: the quotient of their doubles neither overflows nor
@@ -517,7 +526,7 @@ double PowOneThird(double x) {
 
 double Hypot(double x, double y) {
   if (std::isinf(x) || std::isinf(y)) return std::numeric_limits<double>::infinity();
-  if (std::isnan(x) || std::isnan(y)) return x + y;
+  if (std::isnan(x) || std::isnan(y)) return FirstNaN(x, y);
   double big = std::fabs(x), small = std::fabs(y);
   if (small > big) {
     const double t = big;

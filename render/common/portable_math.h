@@ -7,8 +7,12 @@
 // (the tests measure them against a high-precision reference); the float
 // forms compute in double and round once to float.
 //
-// NaN in gives NaN out; infinities and signed zeros give what the C library
-// functions of the same names give.
+// Sin, Cos and Tan of an infinity or NaN give the positive quiet NaN
+// (std::numeric_limits<T>::quiet_NaN()), the same bits on every processor.
+// The other functions pass a NaN argument through, quieted (the first
+// argument's when both are NaN), and make any new NaN the positive quiet
+// one; infinities and signed zeros give what the C library functions of the
+// same names give.
 #pragma once
 
 namespace portable_math {

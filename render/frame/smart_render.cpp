@@ -8,6 +8,7 @@
 
 #include "host/pf_errors.h"
 #include "render/common/plugin_allocator.h"
+#include "render/common/world_fits_depth.h"
 #include "render/frame/render_refraction.h"
 
 namespace {
@@ -44,6 +45,17 @@ PF_Err SmartRender(PF_InData* in_data, PF_OutData* out_data, PF_SmartRenderExtra
 
   const bool deep = output != nullptr && (output->world_flags & PF_WorldFlag_DEEP) != 0;
   const std::size_t bytes_per_pixel = deep ? 8 : 4;
+  // The pipeline reads the input and writes the output as pixels of the
+  // output's depth. A world whose rows cannot hold them, or an input of the
+  // other depth, is a bad parameter: nothing is read from it, and an output
+  // that cannot be cleared is left alone.
+  const bool output_fits = HasPixels(output) && WorldFitsDepth(*output, deep);
+  if (err == PF_Err_NONE && HasPixels(output) &&
+      (!output_fits || (HasPixels(input) && !WorldFitsDepth(*input, deep)))) {
+    if (output_fits) ClearWorld(*output, bytes_per_pixel);
+    if (input_err == PF_Err_NONE) cb.checkin_layer_pixels(effect_ref, INPUT_LAYER);
+    return PF_Err_BAD_CALLBACK_PARAM;
+  }
 
   PF_EffectWorld substitute_input{};
   SubstitutePixels substitute_pixels;
@@ -75,7 +87,7 @@ PF_Err SmartRender(PF_InData* in_data, PF_OutData* out_data, PF_SmartRenderExtra
     }
   }
 
-  if (HasPixels(output)) ClearWorld(*output, bytes_per_pixel);
+  if (output_fits) ClearWorld(*output, bytes_per_pixel);
   if (input_err == PF_Err_NONE) cb.checkin_layer_pixels(effect_ref, INPUT_LAYER);
   if (err != PF_Err_NONE) return err;
   return HasPixels(output) ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;

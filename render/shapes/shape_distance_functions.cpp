@@ -455,10 +455,17 @@ bool EdgeAngleRange(const ChordPolyline<CHORDS>& edge, double end_angle, double&
   return bounded && std::fabs(angle - end_angle) < 0.01;
 }
 
+#ifdef PRISMORA_TEST_SEAMS
+thread_local std::int64_t t_star_piece_search_steps = 0;
+#endif
+
 // Which pieces of the star's outline a ray in the folded sector can meet,
 // from the angular extent of the sector edge.
 StarOutline PrepareStarOutline(const ChordPolyline<STAR_CHORDS>& edge, std::int32_t n, float half, float two_half) {
   StarOutline outline;
+#ifdef PRISMORA_TEST_SEAMS
+  t_star_piece_search_steps = 0;
+#endif
   const double h = half;
   double lo = 0.0, hi = 0.0;
   bool bounded = EdgeAngleRange<STAR_CHORDS>(edge, h, lo, hi);
@@ -470,6 +477,9 @@ StarOutline PrepareStarOutline(const ChordPolyline<STAR_CHORDS>& edge, std::int3
     // lo] when odd; the folded sector is [0, half].
     const double low_end = -OUTLINE_ANGLE_MARGIN, high_end = h + OUTLINE_ANGLE_MARGIN;
     const auto reach = [&](std::int32_t j, double& a, double& b) {
+#ifdef PRISMORA_TEST_SEAMS
+      ++t_star_piece_search_steps;
+#endif
       if (j % 2 == 0) {
         a = lo + j * h;
         b = hi + j * h;
@@ -488,13 +498,57 @@ StarOutline PrepareStarOutline(const ChordPolyline<STAR_CHORDS>& edge, std::int3
     } else {
       const std::int32_t j_from = static_cast<std::int32_t>(j_low);
       const std::int32_t j_to = static_cast<std::int32_t>(j_high);
-      first = j_to + 1;
-      for (std::int32_t j = j_from; j <= j_to; ++j) {
+      // Both ends of a piece's reach grow with j among pieces of one parity
+      // (each a rounded product of j and h plus a constant), so the pieces
+      // of one parity that meet the sector are one run. Each run's ends are
+      // found by halving: the same pieces as a walk over [j_from, j_to]
+      // would find, in a number of steps that does not grow with the
+      // point count.
+      const auto reaches_up = [&](std::int32_t j) {
         double a = 0.0, b = 0.0;
         reach(j, a, b);
-        if (b >= low_end && a <= high_end) {
-          first = std::min(first, j);
-          last = std::max(last, j);
+        return b >= low_end;
+      };
+      const auto starts_below = [&](std::int32_t j) {
+        double a = 0.0, b = 0.0;
+        reach(j, a, b);
+        return a <= high_end;
+      };
+      first = j_to + 1;
+      for (std::int32_t parity = 0; parity < 2; ++parity) {
+        // The pieces of this parity in [j_from, j_to] are j_from + q + 2k,
+        // k = 0 to count - 1.
+        const std::int32_t q = ((j_from % 2) + 2) % 2 == parity ? 0 : 1;
+        const std::int64_t span = static_cast<std::int64_t>(j_to) - j_from - q;
+        if (span < 0) continue;
+        const std::int64_t count = span / 2 + 1;
+        const auto piece = [&](std::int64_t k) { return static_cast<std::int32_t>(j_from + q + 2 * k); };
+        // The first k whose reach ends at or past the sector's low end.
+        std::int64_t lo_k = 0, hi_k = count;
+        while (lo_k < hi_k) {
+          const std::int64_t mid = lo_k + (hi_k - lo_k) / 2;
+          if (reaches_up(piece(mid))) {
+            hi_k = mid;
+          } else {
+            lo_k = mid + 1;
+          }
+        }
+        const std::int64_t run_begin = lo_k;
+        // The first k whose reach starts past the sector's high end.
+        lo_k = 0;
+        hi_k = count;
+        while (lo_k < hi_k) {
+          const std::int64_t mid = lo_k + (hi_k - lo_k) / 2;
+          if (starts_below(piece(mid))) {
+            lo_k = mid + 1;
+          } else {
+            hi_k = mid;
+          }
+        }
+        const std::int64_t run_end = lo_k;
+        if (run_begin < run_end) {
+          first = std::min(first, piece(run_begin));
+          last = std::max(last, piece(run_end - 1));
         }
       }
       if (last < first) bounded = false;
@@ -813,6 +867,10 @@ float RegularPolygonDistance(float px, float py, float radius, std::int32_t side
                              float roundness) {
   return RegularPolygonDistance(PrepareRegularPolygon(radius, sides, start_angle_deg, roundness), px, py);
 }
+
+#ifdef PRISMORA_TEST_SEAMS
+std::int64_t LastStarPieceSearchSteps() noexcept { return t_star_piece_search_steps; }
+#endif
 
 PreparedStar PrepareStar(float outer_radius, float inner_radius, std::int32_t points, float start_angle_deg,
                          float outer_roundness, float inner_roundness) {

@@ -178,6 +178,11 @@ float RegularPolygonDistance(const PreparedPolygon& polygon, float px, float py)
 
 PreparedStar PrepareStar(float outer_radius, float inner_radius, std::int32_t points, float start_angle_deg,
                          float outer_roundness, float inner_roundness);
+#ifdef PRISMORA_TEST_SEAMS
+// Test-only: how many outline pieces the latest PrepareStar on this thread
+// looked at while choosing the pieces to keep.
+std::int64_t LastStarPieceSearchSteps() noexcept;
+#endif
 float StarDistance(const PreparedStar& star, float px, float py);
 // Lanes form of StarDistance, equal bit for bit (held by
 // StarBlocksTest.FourPointsEqualOneAtATimeBitForBit): the four points

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,41 @@ TEST_F(MatteRenderTest, LayerRenderPartlyOutsideWritesOnlyInsidePixels) {
     for (int x = 0; x < 8; ++x) {
       const std::uint32_t expected = y == 3 && x <= 1 ? 20u + 10u * static_cast<std::uint32_t>(x) : 0u;
       EXPECT_EQ(RasterAt(o, x, y, 8, false), expected) << x << "," << y;
+    }
+  }
+}
+
+// An ordinary layer whose matrix translation is not a finite number is
+// placed as if the matrix could not be had: at its rendered region (2, 1).
+// A finite translation far off the raster still places it there, outside.
+TEST_F(MatteRenderTest, NonFiniteTranslationPlacesTheLayerAtItsRenderedRegion) {
+  constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double INF = std::numeric_limits<double>::infinity();
+  struct Case {
+    double tx, ty;
+    bool at_region;
+  };
+  const Case cases[] = {{NaN, 0, true},  {0, NaN, true},     {NaN, NaN, true},   {INF, 0, true},
+                        {0, -INF, true}, {-INF, INF, true},  {1e308, 0, false},  {-1e300, -1e300, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.tx << ", " << c.ty);
+    SimLayer& matte = BuildWithMatte(2);
+    matte.pixels.width = 4;
+    matte.pixels.height = 1;
+    matte.pixels.paint = PaintModePixels;
+    matte.pixels.region_left = 2;
+    matte.pixels.region_top = 1;
+    matte.layer_to_world.mat[3][0] = c.tx;
+    matte.layer_to_world.mat[3][1] = c.ty;
+    const hostsim::PreRenderOutcome o = driver_->Run();
+    ASSERT_TRUE(o.has_record);
+    EXPECT_EQ(HeaderOf(o).matte_valid, 1u);
+    const std::uint32_t inverted[4] = {0, 127, 255, 0};
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const bool placed = c.at_region && y == 1 && x >= 2 && x < 6;
+        EXPECT_EQ(RasterAt(o, x, y, 8, false), placed ? inverted[x - 2] : 255u) << x << "," << y;
+      }
     }
   }
 }
@@ -413,6 +449,89 @@ TEST_F(MatteRenderTest, EveryHostFailureOfALayerRenderKeepsTheInitialFill) {
   const hostsim::PreRenderOutcome o = driver_->Run();
   EXPECT_EQ(HeaderOf(o).matte_valid, 1u);
   EXPECT_EQ(RasterAt(o, 0, 0, 8, false), 0u);
+}
+
+// What the host hands back from a matte render that cannot be read as the
+// pixels asked for: a world of the other depth, or one whose rows are
+// shorter than its width of pixels.
+using WorldSpoiler = void (*)(SimWorld&);
+const struct {
+  const char* what;
+  WorldSpoiler spoil;
+} SPOILED_WORLDS[] = {
+    {"the other depth", [](SimWorld& w) { w = SimWorld(w.width(), w.height(), !w.deep()); }},
+    {"rows a byte short", [](SimWorld& w) { w.world().rowbytes -= 1; }},
+    {"bottom-up rows a byte short",
+     [](SimWorld& w) {
+       PF_EffectWorld& world = w.world();
+       world.data = static_cast<std::uint8_t*>(world.data) + (world.height - 1) * world.rowbytes;
+       world.rowbytes = 1 - world.rowbytes;
+     }},
+};
+
+// Such a world is not read: the pre-render ends with 516 and gives back the
+// frame, the render options and the record.
+TEST_F(MatteRenderTest, LayerRenderThatCannotBeReadEndsThePreRenderWith516) {
+  for (const bool deep : {false, true}) {
+    for (const auto& spoiled : SPOILED_WORLDS) {
+      SCOPED_TRACE(testing::Message() << spoiled.what << (deep ? ", deep" : ", 8 bits"));
+      SimLayer& matte = BuildWithMatte(3);
+      matte.pixels.width = 8;
+      matte.pixels.height = 4;
+      matte.pixels.paint = [spoil = spoiled.spoil](const SimRenderRequest&, SimWorld& w) { spoil(w); };
+      driver_->input().bitdepth = deep ? 16 : 8;
+      const hostsim::PreRenderOutcome o = driver_->Run();
+      EXPECT_EQ(o.err, PF_Err_BAD_CALLBACK_PARAM);
+      EXPECT_FALSE(o.has_record);
+      EXPECT_EQ(NewRenders().size(), 1u);
+      EXPECT_EQ(host_.renders().receipts().Live(), 0);
+      EXPECT_EQ(host_.renders().layer_options().Live(), 0);
+      EXPECT_TRUE(host_.Leaks().empty());
+    }
+  }
+}
+
+// A layer render stored bottom row first (a negative rowbytes, data at the
+// top row) is read as its rows lie.
+TEST_F(MatteRenderTest, BottomUpLayerRenderIsPlacedRowByRow) {
+  SimLayer& matte = BuildWithMatte(1);
+  matte.pixels.width = 3;
+  matte.pixels.height = 2;
+  matte.layer_to_world.mat[3][0] = 1;
+  matte.layer_to_world.mat[3][1] = 1;
+  matte.pixels.paint = [](const SimRenderRequest&, SimWorld& w) {
+    for (A_long y = 0; y < 2; ++y)
+      for (A_long x = 0; x < 3; ++x) w.Pixel8(x, y) = PF_Pixel8{static_cast<A_u_char>(10 + 10 * x + 100 * y), 0, 0, 0};
+    PF_EffectWorld& world = w.world();
+    world.data = static_cast<std::uint8_t*>(world.data) + world.rowbytes;
+    world.rowbytes = -world.rowbytes;
+  };
+  const hostsim::PreRenderOutcome o = driver_->Run();
+  ASSERT_EQ(o.err, PF_Err_NONE);
+  ASSERT_EQ(HeaderOf(o).matte_valid, 1u);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const bool placed = y >= 1 && y <= 2 && x >= 1 && x <= 3;
+      const std::uint32_t stored_row = y == 1 ? 1u : 0u;  // the top row lies last in memory
+      const std::uint32_t expected = placed ? 10u + 10u * static_cast<std::uint32_t>(x - 1) + 100u * stored_row : 0u;
+      EXPECT_EQ(RasterAt(o, x, y, 8, false), expected) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(ItemMatteTest, ItemRenderThatCannotBeReadEndsThePreRenderWith516) {
+  BuildOwnSource();
+  for (const auto& spoiled : SPOILED_WORLDS) {
+    SCOPED_TRACE(spoiled.what);
+    source_->item.pixels.paint = [spoil = spoiled.spoil](const SimRenderRequest&, SimWorld& w) { spoil(w); };
+    const hostsim::PreRenderOutcome o = driver_->Run();
+    EXPECT_EQ(o.err, PF_Err_BAD_CALLBACK_PARAM);
+    EXPECT_FALSE(o.has_record);
+    EXPECT_EQ(NewRenders().size(), 1u);
+    EXPECT_EQ(host_.renders().receipts().Live(), 0);
+    EXPECT_EQ(host_.renders().item_options().Live(), 0);
+    EXPECT_TRUE(host_.Leaks().empty());
+  }
 }
 
 TEST_F(MatteRenderTest, WhichRenderServesWhichMatte) {

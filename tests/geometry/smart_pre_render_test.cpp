@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <stdexcept>
 
 #include "host/pf_errors.h"
 #include "host/suites/aegp_footage_suite11.h"
@@ -543,6 +544,40 @@ TEST_F(SmartPreRenderTest, UnreadableAndNonFiniteValuesKeepTheirDefaults) {
   EXPECT_EQ(h.refraction, 0.0);
   EXPECT_EQ(h.depth, 0.0);
   EXPECT_EQ(h.margin_px, 4);
+}
+
+// A host that unwinds out of a stream value read, for each transform
+// stream of the layer and of its parent: the command ends with the
+// exception's code and gives back every stream and value it was lent.
+TEST_F(SmartPreRenderTest, HostThatThrowsFromAStreamValueGetsEveryStreamBack) {
+  using Pick = hostsim::SimStreamNode& (*)(SimLayer&);
+  const struct {
+    const char* what;
+    Pick pick;
+  } streams[] = {
+      {"rotation", [](SimLayer& l) -> hostsim::SimStreamNode& { return l.transform.rotation; }},
+      {"anchor point", [](SimLayer& l) -> hostsim::SimStreamNode& { return l.transform.anchor_point; }},
+      {"position", [](SimLayer& l) -> hostsim::SimStreamNode& { return l.transform.position; }},
+      {"scale", [](SimLayer& l) -> hostsim::SimStreamNode& { return l.transform.scale; }},
+  };
+  Build(2);
+  LayerAt(0).parent = &LayerAt(1);
+  for (const bool on_parent : {false, true}) {
+    for (const auto& s : streams) {
+      SCOPED_TRACE(testing::Message() << s.what << (on_parent ? " of the parent" : ""));
+      hostsim::SimStreamNode& node = s.pick(LayerAt(on_parent ? 1 : 0));
+      node.evaluate = [](const A_Time&, AEGP_LTimeMode) -> hostsim::SimValue {
+        throw std::runtime_error("host unwinds");
+      };
+      const hostsim::PreRenderOutcome o = driver_->Run();
+      node.evaluate = nullptr;
+      EXPECT_EQ(o.err, PF_Err_INTERNAL_STRUCT_DAMAGED);
+      EXPECT_EQ(host_.streams().LiveStreamRefs(), 0);
+      EXPECT_EQ(host_.streams().LiveValues(), 0);
+      EXPECT_EQ(instance_->OutstandingParams(), 0);
+      EXPECT_TRUE(host_.Leaks().empty());
+    }
+  }
 }
 
 TEST_F(SmartPreRenderTest, FailedLayerQueriesKeepTheRoadGoing) {

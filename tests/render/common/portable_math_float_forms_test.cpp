@@ -18,9 +18,8 @@ namespace {
 
 namespace ref = portable_math_float_reference;
 
-bool SameBits(float a, float b) {
-  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b) || (std::isnan(a) && std::isnan(b));
-}
+// NaN results too: which NaN comes out is part of the result.
+bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
 // A float of any exponent (both signs, subnormals to huge), below limit in
 // size.
@@ -46,8 +45,10 @@ std::vector<float> EdgeArguments() {
     v.insert(v.end(), {x, -x});
   }
   const float inf = std::numeric_limits<float>::infinity();
-  v.insert(v.end(), {inf, -inf, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::max(),
-                     -std::numeric_limits<float>::max(), std::numeric_limits<float>::min()});
+  v.insert(v.end(), {inf, -inf, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
+                     std::bit_cast<float>(0x7FC01234u), std::bit_cast<float>(0xFFC00042u),
+                     std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+                     std::numeric_limits<float>::min()});
   return v;
 }
 

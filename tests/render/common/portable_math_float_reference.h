@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "render/common/portable_math_constants.h"
 
@@ -58,7 +59,7 @@ inline double CosPlain(double x) {
 
 inline float Sin(float xf) {
   const double x = xf;
-  if (!std::isfinite(x)) return static_cast<float>(x - x);
+  if (!std::isfinite(x)) return std::numeric_limits<float>::quiet_NaN();
   if (std::fabs(x) < 0x1p-26) return xf;
   const Reduced v = Reduce(x);
   const double r = v.hi + v.lo;
@@ -72,7 +73,7 @@ inline float Sin(float xf) {
 
 inline float Cos(float xf) {
   const double x = xf;
-  if (!std::isfinite(x)) return static_cast<float>(x - x);
+  if (!std::isfinite(x)) return std::numeric_limits<float>::quiet_NaN();
   const Reduced v = Reduce(x);
   const double r = v.hi + v.lo;
   switch (v.quadrant) {
@@ -118,7 +119,7 @@ inline bool Atan2Special(double y, double x, double& out) {
 
 inline float Atan2(float yf, float xf) {
   const double y = yf, x = xf;
-  if (std::isnan(x) || std::isnan(y)) return static_cast<float>(x + y);
+  if (std::isnan(x) || std::isnan(y)) return static_cast<float>(std::isnan(y) ? y + y : x + x);
   double special = 0.0;
   if (Atan2Special(y, x, special)) return static_cast<float>(special);
   const double ax = std::fabs(x), ay = std::fabs(y);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -158,6 +159,84 @@ TEST(PortableMath, ZerosInfinitiesAndNaNGiveTheCLibraryResults) {
     ExpectSameSpecial(pm::PowOneThird(x), std::pow(x, 1.0 / 3.0), "PowOneThird", x);
     ExpectSameSpecial(pm::Log(static_cast<float>(x)), std::log(static_cast<float>(x)), "Log", static_cast<float>(x));
   }
+}
+
+// Which NaN a function gives is part of its result: the bits must be the
+// same on every processor, where the C library's (and the hardware's) NaN
+// made of non-NaN arguments differs in sign. The sine, cosine and tangent
+// of an infinity or NaN give the positive quiet NaN; the other functions
+// pass a NaN argument through quieted (the first argument's when both are
+// NaN) and make every new NaN the positive quiet one.
+TEST(PortableMath, EveryNonFiniteResultHoldsItsBits) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double qnan = std::numeric_limits<double>::quiet_NaN();
+  const double neg_nan = std::bit_cast<double>(0xFFF8000000000000u);
+  const double nan_a = std::bit_cast<double>(0x7FF8000000001234u);
+  const double nan_b = std::bit_cast<double>(0xFFF80000000ABCDEu);
+  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  const auto fbits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+  const auto f = [](double v) { return static_cast<float>(v); };
+  const std::uint64_t QNAN = bits(qnan);
+  const std::uint32_t QNAN_F = fbits(std::numeric_limits<float>::quiet_NaN());
+
+  for (const double x : {inf, -inf, qnan, neg_nan, nan_a, nan_b}) {
+    SCOPED_TRACE(testing::Message() << std::hex << bits(x));
+    EXPECT_EQ(bits(pm::Sin(x)), QNAN);
+    EXPECT_EQ(bits(pm::Cos(x)), QNAN);
+    EXPECT_EQ(fbits(pm::Sin(f(x))), QNAN_F);
+    EXPECT_EQ(fbits(pm::Cos(f(x))), QNAN_F);
+    EXPECT_EQ(fbits(pm::Tan(f(x))), QNAN_F);
+  }
+
+  struct Case {
+    const char* what;
+    double got;
+    double want;
+  };
+  const Case doubles[] = {
+      {"Atan2(nan_a, 1)", pm::Atan2(nan_a, 1.0), nan_a},
+      {"Atan2(1, nan_b)", pm::Atan2(1.0, nan_b), nan_b},
+      {"Atan2(nan_a, nan_b)", pm::Atan2(nan_a, nan_b), nan_a},
+      {"Atan2(nan_b, nan_a)", pm::Atan2(nan_b, nan_a), nan_b},
+      {"Atan2(neg_nan, inf)", pm::Atan2(neg_nan, inf), neg_nan},
+      {"Acos(nan_b)", pm::Acos(nan_b), nan_b},
+      {"Acos(inf)", pm::Acos(inf), qnan},
+      {"Acos(-inf)", pm::Acos(-inf), qnan},
+      {"Acos(1.5)", pm::Acos(1.5), qnan},
+      {"PowOneThird(nan_b)", pm::PowOneThird(nan_b), nan_b},
+      {"PowOneThird(inf)", pm::PowOneThird(inf), inf},
+      {"PowOneThird(-inf)", pm::PowOneThird(-inf), inf},
+      {"PowOneThird(-8)", pm::PowOneThird(-8.0), qnan},
+      {"Hypot(nan_a, 1)", pm::Hypot(nan_a, 1.0), nan_a},
+      {"Hypot(1, nan_b)", pm::Hypot(1.0, nan_b), nan_b},
+      {"Hypot(nan_b, nan_a)", pm::Hypot(nan_b, nan_a), nan_b},
+      {"Hypot(nan_a, -inf)", pm::Hypot(nan_a, -inf), inf},
+      {"Hypot(-inf, 1)", pm::Hypot(-inf, 1.0), inf},
+      {"Hypot(1.5e308, -1.5e308)", pm::Hypot(1.5e308, -1.5e308), inf},
+  };
+  for (const Case& c : doubles) EXPECT_EQ(bits(c.got), bits(c.want)) << c.what;
+
+  const float inf_f = std::numeric_limits<float>::infinity();
+  const float nan_fa = std::bit_cast<float>(0x7FC01234u);
+  const float nan_fb = std::bit_cast<float>(0xFFC00042u);
+  struct FloatCase {
+    const char* what;
+    float got;
+    float want;
+  };
+  const FloatCase floats[] = {
+      {"Atan2(nan_fa, 1)", pm::Atan2(nan_fa, 1.0f), nan_fa},
+      {"Atan2(1, nan_fb)", pm::Atan2(1.0f, nan_fb), nan_fb},
+      {"Atan2(nan_fb, nan_fa)", pm::Atan2(nan_fb, nan_fa), nan_fb},
+      {"Atan2(nan_fa, -inf)", pm::Atan2(nan_fa, -inf_f), nan_fa},
+      {"Log(nan_fb)", pm::Log(nan_fb), nan_fb},
+      {"Log(-inf)", pm::Log(-inf_f), std::numeric_limits<float>::quiet_NaN()},
+      {"Log(-1)", pm::Log(-1.0f), std::numeric_limits<float>::quiet_NaN()},
+      {"Log(inf)", pm::Log(inf_f), inf_f},
+      {"Log(0)", pm::Log(0.0f), -inf_f},
+      {"Log(-0)", pm::Log(-0.0f), -inf_f},
+  };
+  for (const FloatCase& c : floats) EXPECT_EQ(fbits(c.got), fbits(c.want)) << c.what;
 }
 
 }  // namespace

@@ -265,4 +265,28 @@ TEST(PreparedShapeTest, FarRadiusBoundsTheReferenceDistance) {
   }
 }
 
+// However many points and however round, a star chooses the outline pieces
+// it keeps in a number of steps that does not grow with its point count:
+// the pieces that can reach the folded sector are found by halving, never
+// by walking every piece between the bounds of the search.
+TEST(PreparedShapeTest, AbsurdStarsChooseTheirPiecesInBoundedSteps) {
+  // Four halvings over fewer than 2^31 pieces, and the pieces kept.
+  constexpr std::int64_t MOST_STEPS = 4 * 32 + STAR_OUTLINE_MAX_PIECES;
+  const std::int32_t point_counts[] = {3, 5, 64, 1 << 20, 12'345'677, 1'059'061'765, 2'147'483'646, 2'147'483'647};
+  const float roundness[][2] = {{1e20f, 25.0f}, {25.0f, 1e20f}, {1e20f, 1e20f},  {-1e20f, 1e20f},
+                                {1e20f, -1e20f}, {100.0f, 50.0f}, {0.0f, 1e20f}, {-100.0f, 0.0f}};
+  const float radii[][2] = {{50.0f, 20.0f}, {20.0f, 50.0f}, {1e7f, 0.5f}};
+  for (const std::int32_t points : point_counts) {
+    for (const auto& r : roundness) {
+      for (const auto& radius : radii) {
+        SCOPED_TRACE(testing::Message() << points << " points, roundness " << r[0] << "/" << r[1] << ", radii "
+                                        << radius[0] << "/" << radius[1]);
+        const PreparedStar star = PrepareStar(radius[0], radius[1], points, -90.0f, r[0], r[1]);
+        EXPECT_LE(LastStarPieceSearchSteps(), MOST_STEPS);
+        EXPECT_LE(star.outline.piece_count, STAR_OUTLINE_MAX_PIECES);
+      }
+    }
+  }
+}
+
 }  // namespace
