@@ -6,10 +6,25 @@
 // DISTANCE_INFINITY marks pixels that are not in it.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 // Columns are swept in blocks of this many adjacent columns, so that the
 // gather from and the scatter back to the plane run along rows.
 constexpr std::int32_t EDT_COLUMN_BLOCK = 16;
+
+// The scratch of one chunk of lines, for lines of at most n values: f and d
+// hold `lines` lines (one, or a block of interleaved columns), v and z the
+// envelope of one line. Allocate takes all four arrays through the plug-in's
+// allocator, or none and returns false.
+struct EdtScratch {
+  std::unique_ptr<float[]> f;
+  std::unique_ptr<std::int32_t[]> v;
+  std::unique_ptr<float[]> z;
+  std::unique_ptr<float[]> d;
+
+  bool Allocate(std::int32_t n, std::int32_t lines);
+  bool Ok() const { return d != nullptr; }
+};
 
 // The one-dimensional transform of the n values f into d. v (n ints) and z
 // (n + 1 floats) are scratch: the envelope's parabola positions and the
