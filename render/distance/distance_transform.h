@@ -46,10 +46,12 @@ bool DistanceTransformColumnLanes(const float* f, std::int32_t height, std::int3
 // Transforms the width x height plane in place: columns first, then rows,
 // each pass split over worker threads. A chunk of lines whose scratch cannot
 // be allocated is left as it was.
+// Plain form: the frame runs DistanceFieldFromCoverage or DistanceFieldFromMask8 (distance_field_builders.h).
 void DistanceTransform2D(float* plane, std::int32_t width, std::int32_t height);
 
 // The column pass: items are columns. n = max(width, height) sizes the
 // chunk's scratch, which serves every line of the chunk.
+// Plain form: the frame runs the builders' seeded column pass (DistanceFieldFromCoverage, DistanceFieldFromMask8).
 struct EdtColumnPass {
   std::int32_t n;
   float* plane;
@@ -59,6 +61,7 @@ struct EdtColumnPass {
 };
 
 // The row pass: items are rows.
+// Plain form: the frame runs the builders' combined row pass (DistanceFieldFromCoverage, DistanceFieldFromMask8).
 struct EdtRowPass {
   std::int32_t n;
   float* plane;
