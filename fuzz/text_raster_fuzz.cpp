@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int supersample = in.Range(1, 4);
   const bool with_coverage = in.Bool();
   std::vector<float> coverage(with_coverage ? static_cast<std::size_t>(width) * height : 0, 0.0f);
-  std::uint8_t* mask = nullptr;
+  PluginArray<std::uint8_t> mask;
   try {
     SuiteHandler suites(host.basic_suite());
     mask = BuildTextOutlineMask(&in_data, suites, origin_x, origin_y, width, height, scale_x, scale_y, supersample,
@@ -64,7 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (mask != nullptr) {
     for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height; ++i) FUZZ_CHECK(mask[i] == 0 || mask[i] == 255);
-    std::free(mask);
   }
   for (float c : coverage) FUZZ_CHECK(c >= 0.0f && c <= 1.0f);
   FUZZ_CHECK(host.Leaks().empty());

@@ -22,7 +22,6 @@
 #include "host/pf_errors.h"
 #include "host/suites/aegp_text_layer_suite1.h"
 #include "host/suites/pf_path_data_suite1.h"
-#include "render/common/huge_page_blocks.h"
 #include "render/common/index_from_float.h"
 #include "render/common/plugin_allocator.h"
 #include "render/common/simd_switch.h"
@@ -242,19 +241,17 @@ void FillEdges(std::vector<TextEdge>& edges, int width, int height, std::uint8_t
 
 }  // namespace
 
-std::uint8_t* BuildTextOutlineMask(const PF_InData* in_data, SuiteHandler& suites, int origin_x, int origin_y,
-                                   int width, int height, double scale_x, double scale_y, int supersample,
-                                   float* coverage) {
+PluginArray<std::uint8_t> BuildTextOutlineMask(const PF_InData* in_data, SuiteHandler& suites, int origin_x,
+                                               int origin_y, int width, int height, double scale_x, double scale_y,
+                                               int supersample, float* coverage) {
   const GridMapping mapping{static_cast<double>(origin_x), static_cast<double>(origin_y), scale_x, scale_y,
                             static_cast<double>(supersample)};
   std::vector<TextEdge> edges = ReadTextEdges(in_data, suites, mapping);
   if (edges.empty() || width <= 0 || height <= 0) return nullptr;
-  // Held so that a fill whose arrays cannot grow does not lose it. A large
-  // mask takes room for its huge-page alignment; the bytes beyond width x
-  // height are never touched.
+  // Held so that a fill whose arrays cannot grow does not lose it.
   const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  ZeroedArray<std::uint8_t> mask = TryAllocateZeroedArray<std::uint8_t>(LargeBlockRequestBytes(bytes));
+  PluginArray<std::uint8_t> mask = TryAllocateLargeZeroedArray<std::uint8_t>(bytes);
   if (mask == nullptr) return nullptr;
   FillEdges(edges, width, height, mask.get(), coverage);
-  return mask.release();
+  return mask;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "host/pf_in_data.h"
+#include "render/common/plugin_allocator.h"
 
 class SuiteHandler;
 
@@ -35,18 +36,18 @@ constexpr int TEXT_SEGMENT_SAMPLES = 12;
 // Sub-scanlines per grid row when anti-aliased coverage is wanted.
 constexpr int TEXT_COVERAGE_SUBSCANLINES = 4;
 
-// A new width x height byte mask (calloc'ed; the caller frees it with free),
-// or null when the effect layer is no text layer, its outlines cannot be had
-// or give no edge, the grid is empty, or the mask cannot be allocated.
+// A new width x height byte mask from the plug-in's allocator, or null when
+// the effect layer is no text layer, its outlines cannot be had or give no
+// edge, the grid is empty, or the mask cannot be allocated.
 // `coverage`, when given, is the caller's zero-filled width x height plane:
 // it receives the coverage (0 to 1) from four sub-scanlines per row, and the
 // mask is derived from it (255 where coverage >= 0.5). Every host object
 // taken is handed back before the call returns, also when it throws: a
 // missing suite throws the int 516; a failed growth of the point, edge or
 // crossing arrays throws the standard library's allocation error.
-std::uint8_t* BuildTextOutlineMask(const PF_InData* in_data, SuiteHandler& suites, int origin_x, int origin_y,
-                                   int width, int height, double scale_x, double scale_y, int supersample,
-                                   float* coverage);
+PluginArray<std::uint8_t> BuildTextOutlineMask(const PF_InData* in_data, SuiteHandler& suites, int origin_x,
+                                               int origin_y, int width, int height, double scale_x, double scale_y,
+                                               int supersample, float* coverage);
 
 // One span [xa, xb) of grid x added to a coverage row of `width` floats:
 // every column c it overlaps by o > 0 becomes min(1, value + min(1, o) x

@@ -14,7 +14,7 @@ constexpr float DISTANCE_INFINITY = 1e20f;   // unreached inside the transform
 struct FloatPlane {
   std::int32_t width = 0;
   std::int32_t height = 0;
-  RawArray<float> data;
+  PluginArray<float> data;
 
   bool Empty() const { return data == nullptr; }
   std::int64_t Size() const { return static_cast<std::int64_t>(width) * height; }
@@ -32,21 +32,11 @@ struct FloatPlane {
 bool AllocateFloatPlane(FloatPlane& plane, std::int32_t width, std::int32_t height,
                         const char* file = __builtin_FILE(), int line = __builtin_LINE()) noexcept;
 
-// A float plane that starts out all zero, for planes that a pass adds into
-// rather than overwrites. Its storage comes zeroed from the system: a large
-// block is a fresh mapping whose pages are zero until first written, so the
-// zeroing costs the allocating thread nothing and each page is paid for by
-// whichever worker touches it first, instead of one thread clearing the
-// whole plane before anything else can start.
-struct ZeroedFloatPlane {
-  std::int32_t width = 0;
-  std::int32_t height = 0;
-  ZeroedArray<float> data;
-
-  bool Empty() const { return data == nullptr; }
-  std::int64_t Size() const { return static_cast<std::int64_t>(width) * height; }
-};
-
-// As AllocateFloatPlane, with every element 0.
-bool AllocateZeroedFloatPlane(ZeroedFloatPlane& plane, std::int32_t width, std::int32_t height,
+// As AllocateFloatPlane, with every element 0, for planes that a pass adds
+// into rather than overwrites. The storage comes zeroed from the system: a
+// large block is a fresh mapping whose pages are zero until first written,
+// so the zeroing costs the allocating thread nothing and each page is paid
+// for by whichever worker touches it first, instead of one thread clearing
+// the whole plane before anything else can start.
+bool AllocateZeroedFloatPlane(FloatPlane& plane, std::int32_t width, std::int32_t height,
                               const char* file = __builtin_FILE(), int line = __builtin_LINE()) noexcept;

@@ -51,9 +51,8 @@ std::unique_ptr<T[]> TryAllocateArray(std::uint64_t count, const char* file = __
   return block;
 }
 
-// Releases a block of the allocators below: a
-// block mapped on its own (its size kept here) goes back to the system, any
-// other to the heap.
+// Releases a block of the allocators below: a block mapped on its own (its
+// size kept here) goes back to the system, any other to the heap.
 struct FreeDeleter {
   std::size_t mapped_bytes = 0;
   void operator()(void* p) const noexcept {
@@ -64,27 +63,26 @@ struct FreeDeleter {
     }
   }
 };
+
+// The owner of a block from the allocators below, zeroed or not.
 template <typename T>
-using ZeroedArray = std::unique_ptr<T[], FreeDeleter>;
-// The same owner for blocks whose contents start undefined.
-template <typename T>
-using RawArray = std::unique_ptr<T[], FreeDeleter>;
+using PluginArray = std::unique_ptr<T[], FreeDeleter>;
 
 namespace allocation_detail {
 
-// count elements of T: a large block is mapped on its own (zeroed, whole
-// huge pages, see MapLargeBlock); a smaller one, or one the system will not
-// map, comes from the heap, zeroed when asked. Null when neither can be had.
+// count elements of T: a large block is mapped on its own when the caller
+// allows it (zeroed, whole huge pages, see MapLargeBlock); any other comes
+// from the heap, zeroed when asked. Null when neither can be had.
 template <typename T>
-std::unique_ptr<T[], FreeDeleter> AllocateBlock(std::uint64_t count, bool zeroed) noexcept {
+PluginArray<T> AllocateBlock(std::uint64_t count, bool zeroed, bool may_map) noexcept {
   static_assert(std::is_trivial_v<T>);
   if (count > static_cast<std::uint64_t>(PTRDIFF_MAX) / sizeof(T)) return nullptr;
   const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(T);
-  if (void* mapped = MapLargeBlock(bytes)) {
-    return std::unique_ptr<T[], FreeDeleter>(static_cast<T*>(mapped), FreeDeleter{bytes});
+  if (void* mapped = may_map ? MapLargeBlock(bytes) : nullptr) {
+    return PluginArray<T>(static_cast<T*>(mapped), FreeDeleter{bytes});
   }
   const std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 1;
-  std::unique_ptr<T[], FreeDeleter> block(static_cast<T*>(zeroed ? std::calloc(n, sizeof(T)) : std::malloc(n * sizeof(T))));
+  PluginArray<T> block(static_cast<T*>(zeroed ? std::calloc(n, sizeof(T)) : std::malloc(n * sizeof(T))));
   HintLargeBlock(block.get(), bytes);
   return block;
 }
@@ -93,35 +91,31 @@ std::unique_ptr<T[], FreeDeleter> AllocateBlock(std::uint64_t count, bool zeroed
 
 // count elements of a trivial type with every byte zero, from the heap, so
 // that the block may be released from its owner and freed with std::free;
-// null as above. The system hands out large zeroed blocks as untouched
-// pages, so the zeroing costs nothing up front and the first writes (on the
-// workers) pay for it.
+// null when the size does not fit or the memory cannot be had. The system
+// hands out large zeroed blocks as untouched pages, so the zeroing costs
+// nothing up front and the first writes (on the workers) pay for it.
 template <typename T>
-ZeroedArray<T> TryAllocateZeroedArray(std::uint64_t count, const char* file = __builtin_FILE(),
+PluginArray<T> TryAllocateZeroedArray(std::uint64_t count, const char* file = __builtin_FILE(),
                                       int line = __builtin_LINE()) noexcept {
-  static_assert(std::is_trivial_v<T>);
   if (AllocationSeamFails(file, line)) return nullptr;
-  if (count > static_cast<std::uint64_t>(PTRDIFF_MAX) / sizeof(T)) return nullptr;
-  ZeroedArray<T> block(static_cast<T*>(std::calloc(count > 0 ? static_cast<std::size_t>(count) : 1, sizeof(T))));
-  HintLargeBlock(block.get(), static_cast<std::size_t>(count) * sizeof(T));
-  return block;
+  return allocation_detail::AllocateBlock<T>(count, true, false);
 }
 
 // As TryAllocateZeroedArray, but a large block is mapped on its own (whole
 // huge pages, see MapLargeBlock): only its owner can release it, so it must
 // never leave the owner as a bare pointer.
 template <typename T>
-ZeroedArray<T> TryAllocateLargeZeroedArray(std::uint64_t count, const char* file = __builtin_FILE(),
+PluginArray<T> TryAllocateLargeZeroedArray(std::uint64_t count, const char* file = __builtin_FILE(),
                                            int line = __builtin_LINE()) noexcept {
   if (AllocationSeamFails(file, line)) return nullptr;
-  return allocation_detail::AllocateBlock<T>(count, true);
+  return allocation_detail::AllocateBlock<T>(count, true, true);
 }
 
 // count elements of a trivial type, contents undefined; null as above. As
 // with TryAllocateLargeZeroedArray, a large block stays with its owner.
 template <typename T>
-RawArray<T> TryAllocateRawArray(std::uint64_t count, const char* file = __builtin_FILE(),
-                                int line = __builtin_LINE()) noexcept {
+PluginArray<T> TryAllocateRawArray(std::uint64_t count, const char* file = __builtin_FILE(),
+                                   int line = __builtin_LINE()) noexcept {
   if (AllocationSeamFails(file, line)) return nullptr;
-  return allocation_detail::AllocateBlock<T>(count, false);
+  return allocation_detail::AllocateBlock<T>(count, false, true);
 }

@@ -9,9 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
-
-#include "render/common/plugin_allocator.h"
 
 #include "render/common/float_plane.h"
 #include "render/common/parallel_for.h"
@@ -300,29 +297,6 @@ struct MaskSource {
   }
 };
 
-// The scratch of one plane's lines in one chunk: all four arrays or none,
-// as the transform's own passes allocate them.
-struct LineScratch {
-  std::unique_ptr<float[]> f;
-  std::unique_ptr<std::int32_t[]> v;
-  std::unique_ptr<float[]> z;
-  std::unique_ptr<float[]> d;
-
-  bool Allocate(std::int32_t n, std::int32_t lines) {
-    const std::uint64_t line_values = static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(lines);
-    f = TryAllocateArray<float>(line_values);
-    if (f != nullptr) v = TryAllocateArray<std::int32_t>(static_cast<std::uint64_t>(n));
-    if (v != nullptr) z = TryAllocateArray<float>(static_cast<std::uint64_t>(n) + 1);
-    if (z != nullptr) d = TryAllocateArray<float>(line_values);
-    if (d != nullptr) return true;
-    f.reset();
-    v.reset();
-    z.reset();
-    return false;
-  }
-  bool Ok() const { return d != nullptr; }
-};
-
 // Seeding and the column transform of both work planes in one sweep over
 // each block of columns: the seeds go straight into the interleaved column
 // scratch, and only transformed columns reach the planes. A plane whose
@@ -339,7 +313,7 @@ struct SeededColumnPass {
 
   void operator()(std::int32_t begin, std::int32_t end) const {
     if (begin >= end) return;
-    LineScratch in, out;
+    EdtScratch in, out;
     in.Allocate(n, EDT_COLUMN_BLOCK);
     out.Allocate(n, EDT_COLUMN_BLOCK);
     const std::int64_t stride = width;
@@ -359,7 +333,7 @@ struct SeededColumnPass {
     }
   }
 
-  void Transform(const LineScratch& s, float* plane, std::int32_t x0, std::int32_t lanes) const {
+  void Transform(const EdtScratch& s, float* plane, std::int32_t x0, std::int32_t lanes) const {
     if (!s.Ok()) return;
     DistanceTransformColumnLanes(s.f.get(), height, lanes, s.v.get(), s.z.get(), s.d.get());
     const float* d = s.d.get();
@@ -396,7 +370,7 @@ struct CombinedRowPass {
 
   void operator()(std::int32_t begin, std::int32_t end) const {
     if (begin >= end) return;
-    LineScratch in, out;
+    EdtScratch in, out;
     in.Allocate(n, 1);
     out.Allocate(n, 1);
     for (std::int32_t y = begin; y < end; ++y) {

@@ -24,6 +24,7 @@ void DistanceFieldFromMask8(const std::uint8_t* mask, std::int32_t width, std::i
 // infinity where it does not, and for edge pixels (1 + e)^2 - 1 and
 // (1 - e)^2 - 1, e being the pixel centre's signed offset from the 0.5
 // iso-line.
+// Plain form: the frame seeds inside DistanceFieldFromCoverage.
 struct DistanceInitCoverage {
   const float* coverage;
   float* to_outside;
@@ -34,6 +35,7 @@ struct DistanceInitCoverage {
   void operator()(std::int32_t begin, std::int32_t end) const;
 };
 
+// Plain form: the frame seeds inside DistanceFieldFromMask8.
 struct DistanceInitMask8 {
   const std::uint8_t* mask;
   float* to_inside;
@@ -43,6 +45,7 @@ struct DistanceInitMask8 {
 };
 
 // Squared distances to signed distance and depth.
+// Plain form: the frame combines inside DistanceFieldFromCoverage.
 struct DistanceCombineCoverage {
   const float* to_outside;
   const float* to_inside;
@@ -52,6 +55,7 @@ struct DistanceCombineCoverage {
   void operator()(std::int32_t begin, std::int32_t end) const;
 };
 
+// Plain form: the frame combines inside DistanceFieldFromMask8.
 struct DistanceCombineMask8 {
   const std::uint8_t* mask;
   const float* to_outside;

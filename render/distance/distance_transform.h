@@ -6,10 +6,25 @@
 // DISTANCE_INFINITY marks pixels that are not in it.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 // Columns are swept in blocks of this many adjacent columns, so that the
 // gather from and the scatter back to the plane run along rows.
 constexpr std::int32_t EDT_COLUMN_BLOCK = 16;
+
+// The scratch of one chunk of lines, for lines of at most n values: f and d
+// hold `lines` lines (one, or a block of interleaved columns), v and z the
+// envelope of one line. Allocate takes all four arrays through the plug-in's
+// allocator, or none and returns false.
+struct EdtScratch {
+  std::unique_ptr<float[]> f;
+  std::unique_ptr<std::int32_t[]> v;
+  std::unique_ptr<float[]> z;
+  std::unique_ptr<float[]> d;
+
+  bool Allocate(std::int32_t n, std::int32_t lines);
+  bool Ok() const { return d != nullptr; }
+};
 
 // The one-dimensional transform of the n values f into d. v (n ints) and z
 // (n + 1 floats) are scratch: the envelope's parabola positions and the
@@ -31,10 +46,12 @@ bool DistanceTransformColumnLanes(const float* f, std::int32_t height, std::int3
 // Transforms the width x height plane in place: columns first, then rows,
 // each pass split over worker threads. A chunk of lines whose scratch cannot
 // be allocated is left as it was.
+// Plain form: the frame runs DistanceFieldFromCoverage or DistanceFieldFromMask8 (distance_field_builders.h).
 void DistanceTransform2D(float* plane, std::int32_t width, std::int32_t height);
 
 // The column pass: items are columns. n = max(width, height) sizes the
 // chunk's scratch, which serves every line of the chunk.
+// Plain form: the frame runs the builders' seeded column pass (DistanceFieldFromCoverage, DistanceFieldFromMask8).
 struct EdtColumnPass {
   std::int32_t n;
   float* plane;
@@ -44,6 +61,7 @@ struct EdtColumnPass {
 };
 
 // The row pass: items are rows.
+// Plain form: the frame runs the builders' combined row pass (DistanceFieldFromCoverage, DistanceFieldFromMask8).
 struct EdtRowPass {
   std::int32_t n;
   float* plane;

@@ -10,7 +10,7 @@
 #include "host/pf_smart_fx.h"
 #include "render/common/plugin_allocator.h"
 
-using SubstitutePixels = ZeroedArray<std::uint8_t>;
+using SubstitutePixels = PluginArray<std::uint8_t>;
 
 PF_Err RenderRefraction16(PF_InData* in_data, PF_OutData* out_data, PF_SmartRenderExtra* extra,
                           PF_EffectWorld* input, PF_EffectWorld* output, SubstitutePixels& substitute_pixels);

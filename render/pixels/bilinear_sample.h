@@ -158,6 +158,7 @@ class BilinearSampler {
   bool empty_ = true;
 };
 
+// One read at a time. Plain form: the frame reads through a BilinearSampler made once per pass.
 template <typename Pixel>
 inline Pixel SampleBilinear(const PF_EffectWorld& world, float x, float y, std::int32_t width, std::int32_t height) {
   Pixel out;

@@ -14,8 +14,8 @@ constexpr double FROST_MIN_PX = 0.5;
 
 template <typename Pixel>
 struct FrostBuffers {
-  ZeroedArray<Pixel> frost_pixels;
-  ZeroedArray<Pixel> frost_scratch;
+  PluginArray<Pixel> frost_pixels;
+  PluginArray<Pixel> frost_scratch;
 
   // FROST_ON: frost was asked for and both buffers exist.
   bool On() const { return frost_pixels != nullptr && frost_scratch != nullptr; }

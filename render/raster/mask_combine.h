@@ -9,6 +9,7 @@
 #include "render/raster/outline_fill.h"
 
 // Over all n pixels; m is inverted in place when the mask is.
+// Plain form: the frame runs CombineMaskCoverageInWindow.
 void CombineMaskCoverage(float* c, float* m, std::int64_t n, bool inverted, std::uint32_t mode, bool first);
 
 // The same result when m is 0 outside the window: m is read only inside

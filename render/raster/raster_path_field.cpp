@@ -78,7 +78,7 @@ bool RasterPathField(const ShapeSlot* slots, std::int32_t shape_count, std::uint
   std::unique_ptr<std::uint8_t[]> mask = TryAllocateArray<std::uint8_t>(grid_n > 0 ? grid_n : 1);
   if (mask == nullptr) return false;
   FloatPlane work_depth, work_distance;
-  ZeroedFloatPlane coverage;
+  FloatPlane coverage;
   if (!AllocateFloatPlane(work_depth, grid_w, grid_h) || !AllocateFloatPlane(work_distance, grid_w, grid_h)) {
     return false;
   }
@@ -144,7 +144,7 @@ bool RasterPathField(const ShapeSlot* slots, std::int32_t shape_count, std::uint
   mask.reset();
   work_depth = FloatPlane();
   work_distance = FloatPlane();
-  coverage = ZeroedFloatPlane();
+  coverage = FloatPlane();
 
   FloatPlane scratch_a, scratch_b;
   if (!AllocateFloatPlane(scratch_a, padded_w, padded_h) || !AllocateFloatPlane(scratch_b, padded_w, padded_h)) {

@@ -53,7 +53,7 @@ void SupersampledShapesField(const ShapeSlot* slots, std::int32_t shape_count, c
   const std::int32_t grid_h = s * h;
   FloatPlane work_distance, work_depth, shape_coverage;
   // The shapes are combined into it from zero.
-  ZeroedFloatPlane coverage;
+  FloatPlane coverage;
   if (!AllocateZeroedFloatPlane(coverage, grid_w, grid_h) || !AllocateFloatPlane(work_distance, grid_w, grid_h) ||
       !AllocateFloatPlane(work_depth, grid_w, grid_h)) {
     FillNoPaneField(pane_depth, pane_distance, pane_height);

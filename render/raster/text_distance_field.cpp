@@ -36,11 +36,11 @@ void TextDistanceField(const PF_InData* in_data, SuiteHandler& suites, const PF_
   const auto grid_h = static_cast<std::int32_t>(grid_h64);
 
   // The outlines add their coverage into it, so it starts out zero.
-  ZeroedFloatPlane coverage;
+  FloatPlane coverage;
   AllocateZeroedFloatPlane(coverage, grid_w, grid_h);
-  const ZeroedArray<std::uint8_t> mask(BuildTextOutlineMask(
+  const PluginArray<std::uint8_t> mask = BuildTextOutlineMask(
       in_data, suites, request.left - TEXT_MARGIN, request.top - TEXT_MARGIN, grid_w, grid_h, downsample_x,
-      downsample_y, s, coverage.Empty() ? nullptr : coverage.data.get()));
+      downsample_y, s, coverage.Empty() ? nullptr : coverage.data.get());
   FloatPlane ss_depth, ss_distance;
   if (mask == nullptr || !AllocateFloatPlane(ss_depth, grid_w, grid_h) ||
       !AllocateFloatPlane(ss_distance, grid_w, grid_h)) {

@@ -14,6 +14,7 @@ constexpr std::uint32_t MERGE_INTERSECT = 4;
 constexpr std::uint32_t MERGE_EXCLUDE = 5;
 
 // Signed distance of output pixel (x, y) to the merged shapes.
+// Plain form: the frame runs ShapeDistanceField.
 float MergedShapeDistance(float x, float y, std::uint32_t merge_mode, int primitive_count,
                           const ShapePrimitive* primitives, int shape_count, const ShapeSlot* slots);
 

@@ -28,6 +28,7 @@ bool EllipseDistanceLanes(const float* px, const float* py, float a, float b, fl
 // Regular polygon of `sides` (at least 3) vertices on a circle of `radius`
 // (at least 0.5), a vertex at start_angle_deg. Roundness (percent) bends the
 // edges into cubic curves along the circle's tangents; 0 keeps them straight.
+// Plain form: the frame measures from a PrepareRegularPolygon result instead.
 float RegularPolygonDistance(float px, float py, float radius, std::int32_t sides, float start_angle_deg,
                              float roundness);
 
@@ -35,6 +36,7 @@ float RegularPolygonDistance(float px, float py, float radius, std::int32_t side
 // inner ones at inner_radius (both at least 0.5), an outer vertex at
 // start_angle_deg. An inner radius above the outer one gives the star with
 // the radii swapped, turned by half a point.
+// Plain form: the frame measures from a PrepareStar result instead.
 float StarDistance(float px, float py, float outer_radius, float inner_radius, std::int32_t points,
                    float start_angle_deg, float outer_roundness, float inner_roundness);
 

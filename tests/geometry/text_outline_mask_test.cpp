@@ -88,12 +88,12 @@ class TextOutlineMaskTest : public HostTest {
     r.width = w;
     std::vector<float> coverage(with_coverage ? static_cast<std::size_t>(w * h) : 0, 0.0f);
     SuiteHandler suites(in_data_.pica_basicP);
-    std::uint8_t* mask = BuildTextOutlineMask(&in_data_, suites, f.origin_x, f.origin_y, w, h, f.scale, f.scale,
-                                              f.supersample, with_coverage ? coverage.data() : nullptr);
+    const PluginArray<std::uint8_t> mask = BuildTextOutlineMask(
+        &in_data_, suites, f.origin_x, f.origin_y, w, h, f.scale, f.scale, f.supersample,
+        with_coverage ? coverage.data() : nullptr);
     if (mask != nullptr) {
       r.present = true;
-      r.mask.assign(mask, mask + w * h);
-      std::free(mask);
+      r.mask.assign(mask.get(), mask.get() + w * h);
     }
     r.coverage = std::move(coverage);
     return r;
@@ -293,6 +293,31 @@ TEST_F(TextOutlineMaskTest, FailedMaskAllocationGivesNull) {
   const Raster r = Build(16, 16, false);
   DisarmAllocationFailure();
   EXPECT_FALSE(r.present);
+}
+
+TEST_F(TextOutlineMaskTest, LargeMaskIsMappedOnItsOwnAndFilledAsASmallOne) {
+  // A supersampled frame's mask is far above the size that is mapped from
+  // the system on its own (so that its pages fault once per huge page): it
+  // is filled as a small one, reads 0 away from the glyphs, and its owner
+  // hands it back to the system.
+  layer_->text.paths = {Box(2, 2, 10, 10), Box(1500, 2000, 1510, 2010)};
+  const int w = 2048, h = 2100;
+  SuiteHandler suites(in_data_.pica_basicP);
+  const PluginArray<std::uint8_t> mask = BuildTextOutlineMask(&in_data_, suites, 0, 0, w, h, 1.0, 1.0, 1, nullptr);
+  ASSERT_NE(mask, nullptr);
+#if defined(__linux__)
+  EXPECT_NE(mask.get_deleter().mapped_bytes, 0u);
+#endif
+  std::int64_t inside = 0, other = 0;
+  for (std::int64_t i = 0; i < std::int64_t{w} * h; ++i) {
+    inside += mask[i] == 255;
+    other += mask[i] != 255 && mask[i] != 0;
+  }
+  EXPECT_EQ(inside, 64 + 100);
+  EXPECT_EQ(other, 0);
+  EXPECT_EQ(mask[2 * w + 2], 255);
+  EXPECT_EQ(mask[2009 * w + 1509], 255);
+  EXPECT_EQ(mask[2010 * w + 1509], 0);
 }
 
 TEST_F(TextOutlineMaskTest, MissingPathSuiteThrows516AndHandsEverythingBack) {

@@ -91,7 +91,7 @@ TEST(FloatPlaneTest, ZeroedPlaneReadsZeroEverywhere) {
       ASSERT_TRUE(AllocateFloatPlane(dirty, size[0], size[1]));
       for (std::int64_t i = 0; i < dirty.Size(); ++i) dirty.data[i] = -3.5f;
     }
-    ZeroedFloatPlane plane;
+    FloatPlane plane;
     ASSERT_TRUE(AllocateZeroedFloatPlane(plane, size[0], size[1]));
     EXPECT_EQ(plane.width, size[0]);
     EXPECT_EQ(plane.height, size[1]);
@@ -102,7 +102,7 @@ TEST(FloatPlaneTest, ZeroedPlaneReadsZeroEverywhere) {
 }
 
 TEST(FloatPlaneTest, ZeroedPlaneRefusesAndFailsAsThePlainOne) {
-  ZeroedFloatPlane plane;
+  FloatPlane plane;
   ASSERT_TRUE(AllocateZeroedFloatPlane(plane, 0, 5));
   EXPECT_FALSE(plane.Empty());
   for (const auto& refused : {std::pair{-1, 4}, std::pair{65536, 32768}, std::pair{46341, 46341}}) {
