@@ -4,10 +4,17 @@
 #include <set>
 
 #include "host/pf_errors.h"
+#include "hostsim/host.h"
 
 namespace hostsim {
 
 namespace {
+
+// Callbacks may be used without a host (a test of the instance alone).
+PF_Err EnterCallback(const char* call) {
+  Host* host = Host::Current();
+  return host != nullptr ? host->calls().Enter(call) : PF_Err_NONE;
+}
 
 std::mutex g_instances_mutex;
 std::set<SimEffectInstance*>& LiveInstances() {
@@ -152,29 +159,38 @@ PF_Err SimEffectInstance::GuidMixIn(A_u_long size, const void* buf) {
   return PF_Err_NONE;
 }
 
+// The callbacks enter the active host's call switches first, as every
+// suite function does. A failed checkout hands nothing out; a failed
+// check-in still takes the record back (the host reports its error, and the
+// record is the host's again all the same).
 PF_Err SimCheckoutParam(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long what_time, A_long time_step,
                         A_u_long time_scale, PF_ParamDef* param) {
   SimEffectInstance* instance = SimEffectInstance::FromRef(effect_ref);
   if (instance == nullptr) return PF_Err_BAD_CALLBACK_PARAM;
+  if (const PF_Err err = EnterCallback("checkout_param")) return err;
   return instance->CheckoutParam(index, what_time, time_step, time_scale, param);
 }
 
 PF_Err SimCheckinParam(PF_ProgPtr effect_ref, PF_ParamDef* param) {
   SimEffectInstance* instance = SimEffectInstance::FromRef(effect_ref);
   if (instance == nullptr) return PF_Err_BAD_CALLBACK_PARAM;
-  return instance->CheckinParam(param);
+  const PF_Err err = EnterCallback("checkin_param");
+  const PF_Err checkin_err = instance->CheckinParam(param);
+  return err != PF_Err_NONE ? err : checkin_err;
 }
 
 PF_Err SimCheckoutLayer(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long checkout_id, const PF_RenderRequest* req,
                         A_long what_time, A_long time_step, A_u_long time_scale, PF_CheckoutResult* result) {
   SimEffectInstance* instance = SimEffectInstance::FromRef(effect_ref);
   if (instance == nullptr) return PF_Err_BAD_CALLBACK_PARAM;
+  if (const PF_Err err = EnterCallback("checkout_layer")) return err;
   return instance->CheckoutLayer(index, checkout_id, req, what_time, time_step, time_scale, result);
 }
 
 PF_Err SimGuidMixIn(PF_ProgPtr effect_ref, A_u_long size, const void* buf) {
   SimEffectInstance* instance = SimEffectInstance::FromRef(effect_ref);
   if (instance == nullptr) return PF_Err_BAD_CALLBACK_PARAM;
+  if (const PF_Err err = EnterCallback("GuidMixInPtr")) return err;
   return instance->GuidMixIn(size, buf);
 }
 

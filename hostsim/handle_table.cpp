@@ -116,6 +116,12 @@ int HandleTable::UnlockCount() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return unlock_count_;
 }
+int HandleTable::LockedCount() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  int locked = 0;
+  for (const auto& [h, b] : live_) locked += b->locks > 0 ? 1 : 0;
+  return locked;
+}
 int HandleTable::BadDisposeCount() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return bad_dispose_count_;

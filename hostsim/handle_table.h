@@ -36,6 +36,8 @@ class HandleTable {
   int DisposeCount() const;
   int LockCount() const;
   int UnlockCount() const;
+  // Live handles locked more often than unlocked.
+  int LockedCount() const;
   // Disposals of handles that were not live (double or foreign disposals).
   int BadDisposeCount() const;
   std::vector<std::uint8_t> Bytes(PF_Handle h) const;

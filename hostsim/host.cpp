@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "host/pf_errors.h"
@@ -17,30 +18,73 @@ namespace {
 
 std::atomic<Host*> g_current{nullptr};
 
-SPErr CAcquireSuite(const char* name, A_long version, const void** suite) {
-  return Host::Current()->suites().Acquire(name, version, suite);
+constexpr SPErr SP_ERR_NO_MEMORY = 1;
+
+// "AcquireSuite(PF Handle Suite 2)": the call's name for the switches.
+std::string SuiteCall(const char* call, const char* name, A_long version) {
+  return std::string(call) + "(" + name + " " + std::to_string(version) + ")";
 }
-SPErr CReleaseSuite(const char* name, A_long version) { return Host::Current()->suites().Release(name, version); }
+
+// A failed acquisition makes the suite missing, as the host answers for a
+// suite it does not have.
+SPErr CAcquireSuite(const char* name, A_long version, const void** suite) {
+  Host* host = Host::Current();
+  if (name != nullptr && host->calls().Enter(SuiteCall("AcquireSuite", name, version))) {
+    if (suite != nullptr) *suite = nullptr;
+    return SP_ERR_SUITE_NOT_FOUND;
+  }
+  return host->suites().Acquire(name, version, suite);
+}
+SPErr CReleaseSuite(const char* name, A_long version) {
+  Host* host = Host::Current();
+  if (name != nullptr) host->calls().Enter(SuiteCall("ReleaseSuite", name, version), false);
+  return host->suites().Release(name, version);
+}
 A_Boolean CIsEqual(const char* a, const char* b) { return (a && b && std::strcmp(a, b) == 0) ? 1 : 0; }
 SPErr CAllocateBlock(std::size_t size, void** block) {
+  if (block == nullptr) return SP_ERR_NO_MEMORY;
+  *block = nullptr;
+  if (EnterCall("AllocateBlock")) return SP_ERR_NO_MEMORY;
   *block = std::malloc(size);
   return *block ? 0 : 1;
 }
 SPErr CFreeBlock(void* block) {
+  CountCall("FreeBlock");
   std::free(block);
   return 0;
 }
 SPErr CReallocateBlock(void* block, std::size_t size, void** out) {
+  if (out == nullptr) return SP_ERR_NO_MEMORY;
+  *out = nullptr;
+  // A failed reallocation leaves the block as it was.
+  if (EnterCall("ReallocateBlock")) return SP_ERR_NO_MEMORY;
   *out = std::realloc(block, size);
   return *out ? 0 : 1;
 }
 SPErr CUndefined() { return 1; }
 
-PF_Handle CNewHandle(A_u_longlong size) { return Host::Current()->handles().New(size); }
-void* CLockHandle(PF_Handle h) { return Host::Current()->handles().Lock(h); }
-void CUnlockHandle(PF_Handle h) { Host::Current()->handles().Unlock(h); }
-void CDisposeHandle(PF_Handle h) { Host::Current()->handles().Dispose(h); }
-A_u_longlong CGetHandleSize(PF_Handle h) { return Host::Current()->handles().SizeOf(h); }
+// A failed allocation or lock answers null, as the host does when it has
+// no memory.
+PF_Handle CNewHandle(A_u_longlong size) {
+  if (EnterCall("host_new_handle")) return nullptr;
+  return Host::Current()->handles().New(size);
+}
+void* CLockHandle(PF_Handle h) {
+  if (EnterCall("host_lock_handle")) return nullptr;
+  return Host::Current()->handles().Lock(h);
+}
+void CUnlockHandle(PF_Handle h) {
+  CountCall("host_unlock_handle");
+  Host::Current()->handles().Unlock(h);
+}
+void CDisposeHandle(PF_Handle h) {
+  CountCall("host_dispose_handle");
+  Host::Current()->handles().Dispose(h);
+}
+A_u_longlong CGetHandleSize(PF_Handle h) {
+  CountCall("host_get_handle_size");
+  return Host::Current()->handles().SizeOf(h);
+}
 
 }  // namespace
 
@@ -95,6 +139,7 @@ void Host::FailAddParamAt(int call_number, PF_Err err) {
 }
 
 PF_Err Host::AddParam(PF_ParamIndex index, const PF_ParamDef* def) {
+  if (const A_Err err = calls_.Enter("add_param")) return err;
   std::lock_guard<std::mutex> lock(params_mutex_);
   ++add_param_calls_;
   if (add_param_calls_ == fail_add_param_at_) return fail_add_param_err_;

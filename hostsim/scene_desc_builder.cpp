@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "host/suites/aegp_footage_suite11.h"
+#include "hostsim/angle_fixed_point.h"
 #include "hostsim/glyph_outlines.h"
 #include "hostsim/shape_contents_builder.h"
 #include "hostsim/sim_world.h"
@@ -365,7 +366,7 @@ BuiltScene BuildScene(Host& host, const SceneDesc& scene) {
   SimEffectInstance& instance = host.scene().AddEffectInstance(&layer);
   built.instance = &instance;
   const ControlsDesc& c = scene.controls;
-  instance.SetAngle(PARAM_LIGHT_ANGLE, static_cast<PF_Fixed>(std::lround(c.light_angle * 65536.0)));
+  instance.SetAngle(PARAM_LIGHT_ANGLE, FixedFromDegrees(c.light_angle));
   instance.SetFloatSlider(PARAM_LIGHT_INTENSITY, c.light_intensity);
   instance.SetFloatSlider(PARAM_REFRACTION, c.refraction);
   instance.SetFloatSlider(PARAM_DEPTH, c.depth);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/pf_errors.h"
 #include "host/suites/pf_ansi_suite1.h"
 #include "hostsim/host.h"
 #include "hostsim/sim_suites.h"
@@ -16,8 +17,9 @@ namespace hostsim {
 
 namespace {
 
+// A failed call writes nothing and answers -1, as the C library's does.
 int Sprintf(A_char* buffer, const A_char* format, ...) {
-  EnterCall("sprintf");
+  if (EnterCall("sprintf") != A_Err_NONE) return -1;
   va_list args;
   va_start(args, format);
   va_list measure;

@@ -7,6 +7,7 @@
 #include "host/suites/aegp_dynamic_stream_suite5.h"
 #include "hostsim/host.h"
 #include "hostsim/layer_ref.h"
+#include "hostsim/sim_suites.h"
 #include "hostsim/stream_suites.h"
 
 namespace hostsim {
@@ -25,12 +26,14 @@ A_Err GiveChild(SimStreamNode* node, SimLayer* layer, AEGP_StreamRefH* out) {
 A_Err GetNewStreamRefForLayer(AEGP_PluginID, AEGP_LayerH layerH, AEGP_StreamRefH* out) {
   if (out == nullptr) return PF_Err_BAD_CALLBACK_PARAM;
   *out = nullptr;
+  if (const A_Err err = EnterCall("AEGP_GetNewStreamRefForLayer")) return err;
   SimLayer* layer = LayerFromRef(layerH);
   if (layer == nullptr) return PF_Err_BAD_CALLBACK_PARAM;
   return GiveChild(&layer->properties, layer, out);
 }
 
 A_Err GetStreamGroupingType(AEGP_StreamRefH ref, AEGP_StreamGroupingType* type) {
+  if (const A_Err err = EnterCall("AEGP_GetStreamGroupingType")) return err;
   SimStreamRef* r = Streams().Resolve(ref);
   if (r == nullptr || type == nullptr) return PF_Err_BAD_CALLBACK_PARAM;
   if (r->node->faults.fail_grouping) return A_Err_GENERIC;
@@ -39,6 +42,7 @@ A_Err GetStreamGroupingType(AEGP_StreamRefH ref, AEGP_StreamGroupingType* type) 
 }
 
 A_Err GetNumStreamsInGroup(AEGP_StreamRefH ref, A_long* count) {
+  if (const A_Err err = EnterCall("AEGP_GetNumStreamsInGroup")) return err;
   SimStreamRef* r = Streams().Resolve(ref);
   if (r == nullptr || count == nullptr) return PF_Err_BAD_CALLBACK_PARAM;
   if (r->node->faults.fail_count || !r->node->IsGroup()) return A_Err_GENERIC;
@@ -49,6 +53,7 @@ A_Err GetNumStreamsInGroup(AEGP_StreamRefH ref, A_long* count) {
 A_Err GetNewStreamRefByIndex(AEGP_PluginID, AEGP_StreamRefH parent, A_long index, AEGP_StreamRefH* out) {
   if (out == nullptr) return PF_Err_BAD_CALLBACK_PARAM;
   *out = nullptr;
+  if (const A_Err err = EnterCall("AEGP_GetNewStreamRefByIndex")) return err;
   SimStreamRef* r = Streams().Resolve(parent);
   if (r == nullptr || !r->node->IsGroup()) return PF_Err_BAD_CALLBACK_PARAM;
   if (index < 0 || static_cast<std::size_t>(index) >= r->node->children.size()) return PF_Err_INVALID_INDEX;
@@ -59,6 +64,7 @@ A_Err GetNewStreamRefByMatchname(AEGP_PluginID, AEGP_StreamRefH parent, const A_
                                  AEGP_StreamRefH* out) {
   if (out == nullptr || match_name == nullptr) return PF_Err_BAD_CALLBACK_PARAM;
   *out = nullptr;
+  if (const A_Err err = EnterCall("AEGP_GetNewStreamRefByMatchname")) return err;
   SimStreamRef* r = Streams().Resolve(parent);
   if (r == nullptr || !r->node->IsGroup()) return PF_Err_BAD_CALLBACK_PARAM;
   SimStreamNode* child = r->node->Child(match_name);
@@ -67,6 +73,7 @@ A_Err GetNewStreamRefByMatchname(AEGP_PluginID, AEGP_StreamRefH parent, const A_
 }
 
 A_Err GetMatchName(AEGP_StreamRefH ref, A_char* name) {
+  if (const A_Err err = EnterCall("AEGP_GetMatchName")) return err;
   SimStreamRef* r = Streams().Resolve(ref);
   if (r == nullptr || name == nullptr) return PF_Err_BAD_CALLBACK_PARAM;
   if (r->node->faults.fail_match_name) return A_Err_GENERIC;

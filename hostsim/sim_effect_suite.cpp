@@ -62,8 +62,11 @@ A_Err GetEffectFlags(AEGP_EffectRefH effect_refH, AEGP_EffectFlags* effect_flags
 }
 
 A_Err DisposeEffect(AEGP_EffectRefH effect_refH) {
-  if (const A_Err err = EnterCall("AEGP_DisposeEffect")) return err;
-  return Host::Current()->effect_refs().Dispose(effect_refH) ? A_Err_NONE : A_Err_GENERIC;
+  // A failed release still releases: the host reports its error, and the
+  // reference is gone all the same.
+  const A_Err err = EnterCall("AEGP_DisposeEffect");
+  const bool disposed = Host::Current()->effect_refs().Dispose(effect_refH);
+  return err != A_Err_NONE ? err : disposed ? A_Err_NONE : A_Err_GENERIC;
 }
 
 A_Err GetEffectMatchName(AEGP_InstalledEffectKey installed_key, A_char* matchNameZ) {

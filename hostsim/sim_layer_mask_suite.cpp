@@ -29,8 +29,11 @@ A_Err GetLayerMaskByIndex(AEGP_LayerH layerH, AEGP_MaskIndex mask_index, AEGP_Ma
 }
 
 A_Err DisposeMask(AEGP_MaskRefH maskH) {
-  if (const A_Err err = EnterCall("AEGP_DisposeMask")) return err;
-  return Host::Current()->streams().DisposeMaskRef(maskH) ? A_Err_NONE : A_Err_GENERIC;
+  // A failed release still releases: the host reports its error, and the
+  // reference is gone all the same.
+  const A_Err err = EnterCall("AEGP_DisposeMask");
+  const bool disposed = Host::Current()->streams().DisposeMaskRef(maskH);
+  return err != A_Err_NONE ? err : disposed ? A_Err_NONE : A_Err_GENERIC;
 }
 
 A_Err GetMaskInvert(AEGP_MaskRefH maskH, A_Boolean* invertPB) {

@@ -5,6 +5,7 @@
 #include "host/pf_errors.h"
 #include "host/suites/aegp_mask_outline_suite5.h"
 #include "hostsim/host.h"
+#include "hostsim/sim_suites.h"
 #include "hostsim/stream_suites.h"
 
 namespace hostsim {
@@ -14,6 +15,7 @@ namespace {
 const SimOutline* Outline(AEGP_MaskOutlineValH h) { return Host::Current()->streams().ResolveOutline(h); }
 
 A_Err IsMaskOutlineOpen(AEGP_MaskOutlineValH h, A_Boolean* open) {
+  if (const A_Err err = EnterCall("AEGP_IsMaskOutlineOpen")) return err;
   const SimOutline* o = Outline(h);
   if (o == nullptr || open == nullptr) return PF_Err_BAD_CALLBACK_PARAM;
   if (o->fail_open) return A_Err_GENERIC;
@@ -22,6 +24,7 @@ A_Err IsMaskOutlineOpen(AEGP_MaskOutlineValH h, A_Boolean* open) {
 }
 
 A_Err GetMaskOutlineNumSegments(AEGP_MaskOutlineValH h, A_long* count) {
+  if (const A_Err err = EnterCall("AEGP_GetMaskOutlineNumSegments")) return err;
   const SimOutline* o = Outline(h);
   if (o == nullptr || count == nullptr) return PF_Err_BAD_CALLBACK_PARAM;
   if (o->fail_segments) return A_Err_GENERIC;
@@ -31,6 +34,7 @@ A_Err GetMaskOutlineNumSegments(AEGP_MaskOutlineValH h, A_long* count) {
 }
 
 A_Err GetMaskOutlineVertexInfo(AEGP_MaskOutlineValH h, AEGP_VertexIndex index, AEGP_MaskVertex* vertex) {
+  if (const A_Err err = EnterCall("AEGP_GetMaskOutlineVertexInfo")) return err;
   const SimOutline* o = Outline(h);
   if (o == nullptr || vertex == nullptr) return PF_Err_BAD_CALLBACK_PARAM;
   if (index == o->fail_vertex) return A_Err_GENERIC;
@@ -41,6 +45,7 @@ A_Err GetMaskOutlineVertexInfo(AEGP_MaskOutlineValH h, AEGP_VertexIndex index, A
 }
 
 A_Err GetMaskOutlineNumFeathers(AEGP_MaskOutlineValH h, A_long* count) {
+  if (const A_Err err = EnterCall("AEGP_GetMaskOutlineNumFeathers")) return err;
   if (Outline(h) == nullptr || count == nullptr) return PF_Err_BAD_CALLBACK_PARAM;
   *count = 0;
   return A_Err_NONE;

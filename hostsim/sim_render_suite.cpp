@@ -71,11 +71,14 @@ A_Err RenderAndCheckoutLayerFrame(AEGP_LayerRenderOptionsH optionsH, AEGP_Render
 }
 
 A_Err CheckinFrame(AEGP_FrameReceiptH receiptH) {
-  if (const A_Err err = EnterCall("AEGP_CheckinFrame")) return err;
+  // A failed check-in still checks the frame in: the host reports its
+  // error, and the frame is gone all the same.
+  const A_Err err = EnterCall("AEGP_CheckinFrame");
   RenderBook& book = Host::Current()->renders();
   SimFrameReceipt* receipt = book.receipts().Find(receiptH);
   if (receipt != nullptr) book.RemoveWorld(receipt->world.get());
-  return book.receipts().Dispose(receiptH) ? A_Err_NONE : A_Err_GENERIC;
+  const bool disposed = book.receipts().Dispose(receiptH);
+  return err != A_Err_NONE ? err : disposed ? A_Err_NONE : A_Err_GENERIC;
 }
 
 A_Err GetReceiptWorld(AEGP_FrameReceiptH receiptH, AEGP_WorldH* worldPH) {

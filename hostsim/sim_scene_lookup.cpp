@@ -14,6 +14,10 @@ A_Err EnterCall(const char* call, const std::set<std::string>* object_switches) 
   return A_Err_NONE;
 }
 
+A_Err EnterCall(const std::string& call) { return Host::Current()->calls().Enter(call); }
+
+void CountCall(const char* call) { Host::Current()->calls().Enter(call, false); }
+
 SimComposition* FindComposition(const void* compH) {
   if (compH == nullptr) return nullptr;
   for (const auto& comp : Host::Current()->scene().compositions) {

@@ -8,6 +8,7 @@
 #include "host/suites/aegp_stream_suite11.h"
 #include "hostsim/host.h"
 #include "hostsim/layer_ref.h"
+#include "hostsim/sim_suites.h"
 #include "hostsim/stream_suites.h"
 
 namespace hostsim {
@@ -27,6 +28,7 @@ A_Err GiveRef(SimStreamNode* node, SimLayer* layer, AEGP_LayerStream which, AEGP
 }
 
 A_Err IsStreamLegal(AEGP_LayerH layerH, AEGP_LayerStream which, A_Boolean* legal) {
+  if (const A_Err err = EnterCall("AEGP_IsStreamLegal")) return err;
   SimLayer* layer = LayerFromRef(layerH);
   if (layer == nullptr || legal == nullptr) return PF_Err_BAD_CALLBACK_PARAM;
   *legal = layer->transform.Stream(which) != nullptr ? 1 : 0;
@@ -36,25 +38,32 @@ A_Err IsStreamLegal(AEGP_LayerH layerH, AEGP_LayerStream which, A_Boolean* legal
 A_Err GetNewLayerStream(AEGP_PluginID, AEGP_LayerH layerH, AEGP_LayerStream which, AEGP_StreamRefH* out) {
   SimLayer* layer = LayerFromRef(layerH);
   if (out != nullptr) *out = nullptr;
+  if (const A_Err err = EnterCall("AEGP_GetNewLayerStream")) return err;
   if (layer == nullptr) return PF_Err_BAD_CALLBACK_PARAM;
   return GiveRef(layer->transform.Stream(which), layer, which, out);
 }
 
 A_Err GetNewMaskStream(AEGP_PluginID, AEGP_MaskRefH maskH, AEGP_MaskStream which, AEGP_StreamRefH* out) {
   if (out != nullptr) *out = nullptr;
+  if (const A_Err err = EnterCall("AEGP_GetNewMaskStream")) return err;
   SimMask* mask = Streams().ResolveMask(maskH);
   if (mask == nullptr) return PF_Err_BAD_CALLBACK_PARAM;
   if (which != AEGP_MaskStream_OUTLINE) return A_Err_GENERIC;
   return GiveRef(&mask->outline, nullptr, AEGP_LayerStream_NONE, out);
 }
 
+// A failed release still releases: the host reports its error, and the
+// reference is gone all the same.
 A_Err DisposeStream(AEGP_StreamRefH ref) {
-  return Streams().DisposeStreamRef(ref) ? A_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+  const A_Err err = EnterCall("AEGP_DisposeStream");
+  const bool disposed = Streams().DisposeStreamRef(ref);
+  return err != A_Err_NONE ? err : disposed ? A_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
 }
 
 A_Err GetStreamName(AEGP_PluginID, AEGP_StreamRefH ref, A_Boolean force_english, AEGP_MemHandle* out) {
   if (out == nullptr) return PF_Err_BAD_CALLBACK_PARAM;
   *out = nullptr;
+  if (const A_Err err = EnterCall("AEGP_GetStreamName")) return err;
   SimStreamRef* r = Streams().Resolve(ref);
   if (r == nullptr) return PF_Err_BAD_CALLBACK_PARAM;
   const SimStreamNode& node = *r->node;
@@ -73,6 +82,7 @@ A_Err GetStreamName(AEGP_PluginID, AEGP_StreamRefH ref, A_Boolean force_english,
 }
 
 A_Err GetStreamType(AEGP_StreamRefH ref, AEGP_StreamType* type) {
+  if (const A_Err err = EnterCall("AEGP_GetStreamType")) return err;
   SimStreamRef* r = Streams().Resolve(ref);
   if (r == nullptr || type == nullptr) return PF_Err_BAD_CALLBACK_PARAM;
   *type = r->node->type;
@@ -82,11 +92,14 @@ A_Err GetStreamType(AEGP_StreamRefH ref, AEGP_StreamType* type) {
 A_Err GetNewStreamValue(AEGP_PluginID plugin_id, AEGP_StreamRefH ref, AEGP_LTimeMode mode, const A_Time* time,
                         A_Boolean pre_expression, AEGP_StreamValue2* value) {
   if (time == nullptr) return PF_Err_BAD_CALLBACK_PARAM;
+  if (const A_Err err = EnterCall("AEGP_GetNewStreamValue")) return err;
   return Streams().ReadValue(ref, plugin_id, mode, *time, pre_expression, value);
 }
 
 A_Err DisposeStreamValue(AEGP_StreamValue2* value) {
-  return Streams().DisposeValue(value) ? A_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+  const A_Err err = EnterCall("AEGP_DisposeStreamValue");
+  const bool disposed = Streams().DisposeValue(value);
+  return err != A_Err_NONE ? err : disposed ? A_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
 }
 
 template <typename Table>

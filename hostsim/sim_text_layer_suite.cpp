@@ -26,8 +26,11 @@ A_Err GetNewTextOutlines(AEGP_LayerH layerH, const A_Time* layer_timePT, AEGP_Te
 }
 
 A_Err DisposeTextOutlines(AEGP_TextOutlinesH outlinesH) {
-  if (const A_Err err = EnterCall("AEGP_DisposeTextOutlines")) return err;
-  return Host::Current()->text_outlines().Dispose(outlinesH) ? A_Err_NONE : A_Err_GENERIC;
+  // A failed release still releases: the host reports its error, and the
+  // outlines are gone all the same.
+  const A_Err err = EnterCall("AEGP_DisposeTextOutlines");
+  const bool disposed = Host::Current()->text_outlines().Dispose(outlinesH);
+  return err != A_Err_NONE ? err : disposed ? A_Err_NONE : A_Err_GENERIC;
 }
 
 A_Err GetNumTextOutlines(AEGP_TextOutlinesH outlinesH, A_long* num_outlinesPL) {

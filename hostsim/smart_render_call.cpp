@@ -2,12 +2,18 @@
 
 #include "host/pf_commands.h"
 #include "host/pf_errors.h"
+#include "hostsim/host.h"
 
 namespace hostsim {
 
 namespace {
 
 thread_local SmartRenderCall* t_current_call = nullptr;
+
+PF_Err EnterCallback(const char* call) {
+  Host* host = Host::Current();
+  return host != nullptr ? host->calls().Enter(call) : PF_Err_NONE;
+}
 
 // Restores the previous call, so a render sent from inside a callback
 // (as a nested host render would) finds its own.
@@ -45,6 +51,10 @@ PF_Err SmartRenderCall::CheckoutLayerPixels(PF_ProgPtr, A_long checkout_id, PF_E
   if (checkout_id != 0) return PF_Err_BAD_CALLBACK_PARAM;
   ++self->input_checkouts;
   if (self->input_checkout_error != 0) return self->input_checkout_error;
+  if (const PF_Err err = EnterCallback("checkout_layer_pixels")) {
+    ++self->failed_input_checkouts;
+    return err;
+  }
   if (self->input_without_pixels) {
     self->empty_input_ = PF_EffectWorld{};
     if (self->input != nullptr) {
@@ -62,12 +72,15 @@ PF_Err SmartRenderCall::CheckoutLayerPixels(PF_ProgPtr, A_long checkout_id, PF_E
 PF_Err SmartRenderCall::CheckinLayerPixels(PF_ProgPtr, A_long checkout_id) {
   SmartRenderCall* self = t_current_call;
   if (self == nullptr) return PF_Err_BAD_CALLBACK_PARAM;
-  if (checkout_id != 0 || self->input_checkins >= self->input_checkouts) {
+  // A failed check-in still checks the layer in: the host reports its
+  // error, and the pixels are the host's again all the same.
+  const PF_Err err = EnterCallback("checkin_layer_pixels");
+  if (checkout_id != 0 || self->input_checkins >= self->input_checkouts - self->failed_input_checkouts) {
     ++self->bad_checkins;
     return PF_Err_BAD_CALLBACK_PARAM;
   }
   ++self->input_checkins;
-  return PF_Err_NONE;
+  return err;
 }
 
 PF_Err SmartRenderCall::CheckoutOutput(PF_ProgPtr, PF_EffectWorld** output) {
@@ -77,6 +90,7 @@ PF_Err SmartRenderCall::CheckoutOutput(PF_ProgPtr, PF_EffectWorld** output) {
   *output = nullptr;
   ++self->output_checkouts;
   if (self->output_checkout_error != 0) return self->output_checkout_error;
+  if (const PF_Err err = EnterCallback("checkout_output")) return err;
   if (self->output != nullptr) *output = &self->output->world();
   return PF_Err_NONE;
 }

@@ -32,6 +32,7 @@ class SmartRenderCall {
 
   int input_checkouts = 0;
   int input_checkins = 0;
+  int failed_input_checkouts = 0;  // answered by a call switch with an error
   int output_checkouts = 0;
   int bad_checkins = 0;  // checkins without a checkout, or of another layer
 

@@ -4,10 +4,6 @@
 
 namespace hostsim {
 
-namespace {
-constexpr SPErr SP_ERR_SUITE_NOT_FOUND = 0x53214E46;  // any non-zero answer
-}
-
 void SuiteRegistry::Register(const std::string& name, int version, const void* table) {
   std::lock_guard<std::mutex> lock(mutex_);
   entries_[{name, version}].table = table;

@@ -14,6 +14,9 @@ namespace hostsim {
 
 using SuiteKey = std::pair<std::string, int>;
 
+// What AcquireSuite answers for a suite the host does not have.
+constexpr SPErr SP_ERR_SUITE_NOT_FOUND = 0x53214E46;
+
 class SuiteRegistry {
  public:
   // Makes a suite available; the table must outlive the registry.
