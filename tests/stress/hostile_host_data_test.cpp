@@ -24,11 +24,6 @@
 
 namespace {
 
-// Cases whose fault is mended on another line of work, and that fail (some
-// of them under the sanitizers only) until it is merged. Turn this on once
-// it is.
-constexpr bool RUN_CASES_AWAITING_MERGE = false;
-
 struct HostileCase {
   std::string name;
   std::function<LifeInputs()> make;
@@ -36,7 +31,6 @@ struct HostileCase {
   std::map<LifeCommand, PF_Err> results;
   bool record_left_to_host = false;
   bool needs_glyphs = false;
-  bool awaiting_merge = false;
   // Whether every call of the pre-render and the render is failed in turn
   // over the case as well.
   bool sweep = true;
@@ -245,7 +239,7 @@ std::vector<HostileCase> HostileCases() {
       built.matte_layer->layer_to_world.mat[3][0] = std::numeric_limits<double>::quiet_NaN();
     };
     return in;
-  }).awaiting_merge = true;
+  });
   // A world of another depth than the one the render reads is refused with
   // the host's bad-parameter error.
   HostileCase& shallow_input = add("input of 8 bits, output of 16", [] {
@@ -253,14 +247,12 @@ std::vector<HostileCase> HostileCases() {
     in.input_deep = false;
     return in;
   });
-  shallow_input.awaiting_merge = true;
   shallow_input.results = {{LifeCommand::SMART_RENDER, PF_Err_BAD_CALLBACK_PARAM}};
   HostileCase& deep_input = add("input of 16 bits, output of 8", [] {
     LifeInputs in = FromRoad(Road::SEVERAL_SHAPES, false);
     in.input_deep = true;
     return in;
   });
-  deep_input.awaiting_merge = true;
   deep_input.results = {{LifeCommand::SMART_RENDER, PF_Err_BAD_CALLBACK_PARAM}};
   add("absurd star", [] {
     LifeInputs in = FromRoad(Road::ONE_BOX);
@@ -275,8 +267,7 @@ std::vector<HostileCase> HostileCases() {
     star.inner_roundness = 25;
     in.scene.contents.front().contents.front() = star;
     return in;
-  }).awaiting_merge = true;
-  EXPECT_LE(cases.size(), 128u);
+  });
   return cases;
 }
 
@@ -287,7 +278,6 @@ class HostileHostDataTest : public testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileHostDataTest, EndsDefinedAndReleasesEverything) {
   const HostileCase& c = GetParam();
-  if (c.awaiting_merge && !RUN_CASES_AWAITING_MERGE) GTEST_SKIP() << "mended on another line of work";
   if (c.needs_glyphs && !RoadAvailable(Road::TEXT)) GTEST_SKIP() << "no glyph loader or no DejaVu Sans in this build";
   const LifeInputs inputs = c.make();
   const LifeOutcome first = RunEffectLife(inputs);
