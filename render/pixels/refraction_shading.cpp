@@ -75,6 +75,8 @@ struct DispersionTaps {
   }
 };
 
+constexpr DispersionTaps DISPERSION_TAPS{};
+
 inline bool SamePosition(float ax, float ay, float bx, float by) {
   return std::bit_cast<std::uint32_t>(ax) == std::bit_cast<std::uint32_t>(bx) &&
          std::bit_cast<std::uint32_t>(ay) == std::bit_cast<std::uint32_t>(by);
@@ -127,13 +129,28 @@ void CopyInputRun(const Pixel* in_row, std::int64_t ix_offset, std::int32_t in_l
   if (frost_row != nullptr) put(frost_row);
 }
 
-// What stays the same over a whole pass, worked out once by ShadeRows.
+// What stays the same over a whole pass, worked out once by MakeShadePass
+// and read by both forms of the pixel shading.
 template <typename Pixel>
 struct ShadePass {
-  const BilinearSampler<Pixel>* sampler = nullptr;
+  explicit ShadePass(const BilinearSampler<Pixel>& input_sampler) : sampler(input_sampler) {}
+
+  BilinearSampler<Pixel> sampler;
+  const PF_EffectWorld* input = nullptr;
+  PF_EffectWorld* output = nullptr;
+  Pixel* frost_pixels = nullptr;  // null unless the pass shades into the frost buffer
+  bool input_readable = false;
   std::int32_t w = 0;
+  std::int32_t h = 0;
+  std::int32_t in_h = 0;
+  const float* height_plane = nullptr;
+  const float* distance_plane = nullptr;
+  const float* slope_plane = nullptr;
   std::int32_t r = 1;
+  // Output column x lies over input column x + ix_offset, output row y over
+  // input row y + iy_offset; columns [in_lo, in_hi) lie inside the input.
   std::int64_t ix_offset = 0;
+  std::int64_t iy_offset = 0;
   std::int32_t in_lo = 0;
   std::int32_t in_hi = 0;
   bool analytic = false;
@@ -143,6 +160,9 @@ struct ShadePass {
   bool dispersion_on = false;
   bool dispersion_fraction_finite = true;
   bool cut_empty = false;
+#if PRISMORA_SIMD_SSE2
+  bool four_at_once = false;
+#endif
   float inv_slope_span = 0.0f;
   float magnify_depth = 1.0f;
   float magnify_k = 0.0f;
@@ -153,9 +173,72 @@ struct ShadePass {
   float length_base = 0.0f;
   float dispersion_fraction = 0.0f;
   float pane_centre_x = 0.0f;
+  float pane_centre_y = 0.0f;
 };
 
-// The rows one output row reads.
+// The pass of inputs whose worlds and planes are there and of the output's
+// size (ShadeAll checks them).
+template <typename Pixel>
+ShadePass<Pixel> MakeShadePass(const RefractionShadingInputs<Pixel>& in) {
+  const PF_EffectWorld& input = *in.input;
+  ShadePass<Pixel> pass(BilinearSampler<Pixel>(input, input.width, input.height));
+  pass.input = in.input;
+  pass.output = in.output;
+  pass.frost_pixels = in.frost_on ? in.frost_pixels : nullptr;
+  pass.input_readable = input.data != nullptr && input.width > 0 && input.height > 0;
+  pass.w = in.output->width;
+  pass.h = in.output->height;
+  pass.in_h = input.height;
+
+  pass.height_plane = in.shade_height->data.get();
+  pass.distance_plane = in.pane_distance->data.get();
+  // With no smoothed height the depth plane is flat inside, so the slope is
+  // taken from the signed distance instead.
+  pass.slope_plane = in.shade_height == in.pane_depth ? pass.distance_plane : pass.height_plane;
+  pass.analytic = !in.raster_source && !in.shapes_supersampled;
+
+  pass.r = SlopeRadius(in.scale_factor, in.quality);
+  // r + r summed in float: the same value as the integer sum converted
+  // (doubling is exact), without overflowing at the largest radius.
+  pass.inv_slope_span = 1.0f / (static_cast<float>(pass.r) + static_cast<float>(pass.r));
+
+  pass.magnify_on = in.magnify != 0.0;
+  pass.magnify_depth = static_cast<float>(std::max(in.depth_px, 1.0));
+  pass.magnify_k = static_cast<float>(in.magnify / 100.0);
+  pass.centre_in_x = static_cast<float>(in.request_offset_x) + in.pane_centre_x;
+  pass.centre_in_y = static_cast<float>(in.request_offset_y) + in.pane_centre_y;
+  pass.pane_centre_x = in.pane_centre_x;
+  pass.pane_centre_y = in.pane_centre_y;
+
+  pass.q = std::max(1.0f, static_cast<float>(in.depth_px) * PROFILE_DEPTH_FRACTION);
+  pass.sigma = static_cast<float>(in.splay) / 100.0f;
+  pass.splay_on = pass.sigma > SPLAY_MIN;
+  // Up to full Splay the blend of two unit directions stays finite, so a
+  // finite slope keeps a finite normal.
+  pass.splay_keeps_normal_finite = !pass.splay_on || pass.sigma <= 1.0f;
+  // The constant left part of the offset length, in its evaluation order.
+  pass.length_base = static_cast<float>(in.refraction) * REFRACTION_GAIN * pass.q / 100.0f;
+
+  pass.dispersion_on = in.dispersion > DISPERSION_MIN;
+  pass.dispersion_fraction = static_cast<float>(in.dispersion) / 100.0f;
+  pass.dispersion_fraction_finite = std::isfinite(pass.dispersion_fraction);
+  pass.cut_empty = in.shape_count >= 2 && in.merge_mode >= 3;
+
+  pass.ix_offset = in.request_offset_x;
+  pass.iy_offset = in.request_offset_y;
+  pass.in_lo = static_cast<std::int32_t>(std::clamp<std::int64_t>(-pass.ix_offset, 0, pass.w));
+  pass.in_hi = static_cast<std::int32_t>(std::clamp<std::int64_t>(input.width - pass.ix_offset, 0, pass.w));
+#if PRISMORA_SIMD_SSE2
+  // Four pixels at once wherever the lanes give the same bytes: input
+  // columns that convert exactly from 32-bit lanes, a sampler whose limits
+  // are exact floats.
+  pass.four_at_once = pass.sampler.LanesExact() && pass.ix_offset >= std::numeric_limits<std::int32_t>::min() &&
+                      pass.ix_offset + pass.w <= std::numeric_limits<std::int32_t>::max();
+#endif
+  return pass;
+}
+
+// The rows one output row reads, and the rows it writes.
 template <typename Pixel>
 struct ShadeRow {
   const Pixel* in_row = nullptr;  // null where the row lies outside the input
@@ -166,16 +249,201 @@ struct ShadeRow {
   const float* slope_down = nullptr;
   float py_row = 0.0f;
   float rho_y = 0.0f;
+  Pixel* out_row = nullptr;
+  Pixel* frost_row = nullptr;  // null without frost
 };
+
+template <typename Pixel>
+ShadeRow<Pixel> MakeShadeRow(const ShadePass<Pixel>& pass, std::int32_t y) {
+  const std::int64_t row_index = static_cast<std::int64_t>(y) * pass.w;
+  const std::int64_t iy = static_cast<std::int64_t>(y) + pass.iy_offset;
+  const std::int32_t y_up = static_cast<std::int32_t>(std::max<std::int64_t>(static_cast<std::int64_t>(y) - pass.r, 0));
+  const std::int32_t y_down =
+      static_cast<std::int32_t>(std::min<std::int64_t>(static_cast<std::int64_t>(y) + pass.r, pass.h - 1));
+  ShadeRow<Pixel> row;
+  row.in_row = pass.input_readable && iy >= 0 && iy < pass.in_h
+                   ? WorldRow<Pixel>(*pass.input, static_cast<std::int32_t>(iy))
+                   : nullptr;
+  row.height_row = pass.height_plane + row_index;
+  row.distance_row = pass.distance_plane + row_index;
+  row.slope_row = pass.slope_plane + row_index;
+  row.slope_up = pass.slope_plane + static_cast<std::int64_t>(y_up) * pass.w;
+  row.slope_down = pass.slope_plane + static_cast<std::int64_t>(y_down) * pass.w;
+  row.py_row = static_cast<float>(iy);
+  row.rho_y = static_cast<float>(y) - pass.pane_centre_y;
+  row.out_row = WorldRow<Pixel>(*pass.output, y);
+  row.frost_row = pass.frost_pixels != nullptr ? pass.frost_pixels + row_index : nullptr;
+  return row;
+}
+
+// The shading of one pane pixel x of a row.
+template <typename Pixel>
+Pixel ShadePixel(const ShadePass<Pixel>& pass, const ShadeRow<Pixel>& row, std::int32_t x) {
+  using Channel = typename PixelTraits<Pixel>::Channel;
+  const float d = std::max(0.0f, row.height_row[x]);
+  const float e = row.distance_row[x] + EDGE_BIAS_PX;
+  const std::int64_t ix = static_cast<std::int64_t>(x) + pass.ix_offset;
+  const bool input_covered = row.in_row != nullptr && x >= pass.in_lo && x < pass.in_hi && row.in_row[ix].alpha != 0;
+
+  const std::int32_t r = pass.r;
+  const std::int32_t x_left = std::max(x - r, 0);
+  const std::int32_t x_right =
+      static_cast<std::int32_t>(std::min<std::int64_t>(static_cast<std::int64_t>(x) + r, pass.w - 1));
+  const float gx = row.slope_row[x_right] - row.slope_row[x_left];
+  const float gy = row.slope_down[x] - row.slope_up[x];
+
+  float px = static_cast<float>(ix);
+  float py = row.py_row;
+
+  if (pass.magnify_on && d > 0.0f) {
+    const float t = static_cast<float>(Clamp01Double(static_cast<double>(d / pass.magnify_depth)));
+    const float k = pass.magnify_k * CurveLookup(CURVE_PROFILE_RISE, t);
+    px += (pass.centre_in_x - px) * k;
+    py += (pass.centre_in_y - py) * k;
+  }
+
+  const float u = static_cast<float>(Clamp01Double(static_cast<double>(d / pass.q)));
+  const float falloff = CurveLookup(CURVE_PROFILE_FALLOFF, u);
+  const float edge_ramp = static_cast<float>(Clamp01Double(static_cast<double>(e) / 1.5));
+  const float length = pass.length_base * falloff * edge_ramp;
+  const float m =
+      pass.dispersion_on ? 0.0f : static_cast<float>(Clamp01Double(1.0 - static_cast<double>(e) / 3.0));
+
+  // Where the offset is zero and the taps do not spread, every tap lands
+  // on p itself whatever the (finite) normal: n stays (0, 0) and the
+  // normal and splay are not worked out.
+  const bool taps_collapse = length == 0.0f && (pass.dispersion_on || m == 0.0f) && std::isfinite(gx) &&
+                             std::isfinite(gy) && pass.splay_keeps_normal_finite;
+  float nx = 0.0f;
+  float ny = 0.0f;
+  if (!taps_collapse) {
+    if (pass.analytic) {
+      const float g = std::sqrt(gx * gx + gy * gy);
+      if (g > ANALYTIC_SLOPE_MIN) {
+        nx = gx / g;
+        ny = gy / g;
+      }
+    } else {
+      nx = gx * pass.inv_slope_span;
+      ny = gy * pass.inv_slope_span;
+      const float len = std::sqrt(nx * nx + ny * ny);
+      if (len > 1.0f) {
+        nx /= len;
+        ny /= len;
+      }
+    }
+
+    if (pass.splay_on) {
+      const float sigma = pass.sigma;
+      const float rho_x = static_cast<float>(x) - pass.pane_centre_x;
+      const float rho_y = row.rho_y;
+      const float l_rho = std::sqrt(rho_x * rho_x + rho_y * rho_y);
+      const float l_n = std::sqrt(nx * nx + ny * ny);
+      if (l_rho > SPLAY_RADIAL_MIN && l_n > SPLAY_LENGTH_MIN) {
+        const float bx = (nx / l_n) * (1.0f - sigma) + (rho_x / l_rho) * sigma;
+        const float by = (ny / l_n) * (1.0f - sigma) + (rho_y / l_rho) * sigma;
+        const float l_b = std::sqrt(bx * bx + by * by);
+        if (l_b > SPLAY_LENGTH_MIN) {
+          nx = (bx / l_b) * l_n;
+          ny = (by / l_b) * l_n;
+        }
+      }
+    }
+  }
+
+  RepeatingSampler<Pixel> reads(pass.sampler);
+  std::int32_t channels[4];  // alpha, red, green, blue
+  if (pass.dispersion_on) {
+    const DispersionTaps& taps = DISPERSION_TAPS;
+    const double we = Clamp01Double(static_cast<double>(e));
+    const float spread = static_cast<float>(pass.dispersion_fraction * we) * (length * DISPERSION_SPREAD);
+    // Lane 0 of each sum is the alpha weighted like the colour it serves.
+    FloatLanes sum_red = ZeroFloatLanes(), sum_green = ZeroFloatLanes(), sum_blue = ZeroFloatLanes();
+    if (taps_collapse && pass.dispersion_fraction_finite) {
+      // A finite fraction makes the spread zero with the offset, so
+      // every tap is the read at p, weighed seven times in tap order.
+      const FloatLanes s = ToFloat(reads.Sample(px, py));
+      for (int j = 0; j < DISPERSION_SAMPLES; ++j) {
+        sum_red = Add(sum_red, Mul(s, taps.w_red[j]));
+        sum_green = Add(sum_green, Mul(s, taps.w_green[j]));
+        sum_blue = Add(sum_blue, Mul(s, taps.w_blue[j]));
+      }
+    } else {
+      for (int j = 0; j < DISPERSION_SAMPLES; ++j) {
+        const float t = taps.u[j] * spread + length;
+        const FloatLanes s = ToFloat(reads.Sample(px + nx * t, py + ny * t));
+        sum_red = Add(sum_red, Mul(s, taps.w_red[j]));
+        sum_green = Add(sum_green, Mul(s, taps.w_green[j]));
+        sum_blue = Add(sum_blue, Mul(s, taps.w_blue[j]));
+      }
+    }
+    // The weighted means divide by the weight sums; a sum that is not above
+    // 0 gives a mean of 0.
+    auto mean = [](FloatLanes sum, float weight_sum, std::int32_t* out) {
+      const FloatLanes weights = FloatLanesOf(weight_sum, weight_sum, weight_sum, weight_sum);
+      StoreInts(weight_sum > 0.0f ? ChannelLanesFromFloat<Pixel>(Div(sum, weights)) : ZeroIntLanes(), out);
+    };
+    std::int32_t mean_red[4], mean_green[4], mean_blue[4];
+    mean(sum_red, taps.sum_red, mean_red);
+    mean(sum_green, taps.sum_green, mean_green);
+    mean(sum_blue, taps.sum_blue, mean_blue);
+    channels[1] = mean_red[1];
+    channels[2] = mean_green[2];
+    channels[3] = mean_blue[3];
+    channels[0] = std::max(mean_red[0], std::max(mean_green[0], mean_blue[0]));
+  } else {
+    const float cx = px + nx * length;
+    const float cy = py + ny * length;
+    const float tx = -ny;
+    const float ty = nx;
+    const IntLanes s1 = reads.Sample(cx + tx * 1.5f * m, cy + ty * 1.5f * m);
+    const IntLanes s2 = reads.Sample(cx + tx * 0.5f * m, cy + ty * 0.5f * m);
+    const IntLanes s3 = reads.Sample(cx - tx * 0.5f * m, cy - ty * 0.5f * m);
+    const IntLanes s4 = reads.Sample(cx - tx * 1.5f * m, cy - ty * 1.5f * m);
+    // Outer taps weigh 3, inner 1: an integer mean over 8 parts.
+    const IntLanes outer = Add(s1, s4);
+    StoreInts(ShiftRight3(Add(Add(Add(Add(outer, outer), outer), s2), s3)), channels);
+  }
+  std::int32_t alpha = channels[0];
+  std::int32_t red = channels[1];
+  std::int32_t green = channels[2];
+  std::int32_t blue = channels[3];
+
+  if (input_covered) {
+    if (alpha == 0 && pass.cut_empty) alpha = red = green = blue = 0;
+  } else {
+    // Over transparent input the pane fades in across its outer 2 px.
+    const float a = static_cast<float>(Clamp01Double(static_cast<double>(e) * 0.5));
+    if (alpha > 0 && a > FADE_ALPHA_MIN) {
+      alpha = static_cast<std::int32_t>(static_cast<float>(alpha) * a);
+      red = static_cast<std::int32_t>(static_cast<float>(red) * a);
+      green = static_cast<std::int32_t>(static_cast<float>(green) * a);
+      blue = static_cast<std::int32_t>(static_cast<float>(blue) * a);
+    } else {
+      red = green = blue = 0;
+    }
+  }
+
+  red = std::min(red, alpha);
+  green = std::min(green, alpha);
+  blue = std::min(blue, alpha);
+
+  Pixel result;
+  result.alpha = static_cast<Channel>(alpha);
+  result.red = static_cast<Channel>(red);
+  result.green = static_cast<Channel>(green);
+  result.blue = static_cast<Channel>(blue);
+  return result;
+}
 
 #if PRISMORA_SIMD_SSE2
 
-// Lanes form of ShadeRows' per-pixel shade_pixel, equal bit for bit (held
-// by ShadingEquivalenceTest.FramesOfEveryWidthAndRunLengthGiveTheReferenceBytes
+// Lanes form of ShadePixel, equal bit for bit (held by
+// ShadingEquivalenceTest.FramesOfEveryWidthAndRunLengthGiveTheReferenceBytes
 // and the other ShadingEquivalenceTest cases): four neighbouring pane pixels
-// x ... x + 3 of one row, one per lane, each lane doing the per-pixel
-// shading's float operations in its order, the branches of one pixel
-// becoming lane selections. Writes the four pixels.
+// x ... x + 3 of one row, one per lane, each lane doing ShadePixel's float
+// operations in its order, the branches of one pixel becoming lane
+// selections. Writes the four pixels.
 template <typename Pixel>
 void ShadePixelLanes(const ShadePass<Pixel>& pass, const ShadeRow<Pixel>& row, std::int32_t x, Pixel* out) {
   const __m128 zero = _mm_setzero_ps();
@@ -291,7 +559,7 @@ void ShadePixelLanes(const ShadePass<Pixel>& pass, const ShadeRow<Pixel>& row, s
     ny = _mm_andnot_ps(collapse, ny);
   }
 
-  const BilinearSampler<Pixel>& sampler = *pass.sampler;
+  const BilinearSampler<Pixel>& sampler = pass.sampler;
   // A read exactly at a pixel's own input position (Magnify has not moved
   // it) weighs that input pixel 1 and its neighbours 0: it is the input
   // pixel, each channel limited to the full value. Where the four input
@@ -309,7 +577,7 @@ void ShadePixelLanes(const ShadePass<Pixel>& pass, const ShadeRow<Pixel>& row, s
   };
   __m128i alpha, red, green, blue;
   if (pass.dispersion_on) {
-    static constexpr DispersionTaps taps{};
+    const DispersionTaps& taps = DISPERSION_TAPS;
     const double fraction = static_cast<double>(pass.dispersion_fraction);
     const __m128 spread_factor = simd::InDouble(
         e, [fraction](__m128d v) { return _mm_mul_pd(_mm_set1_pd(fraction), Clamp01DoubleLanes(v)); });
@@ -441,291 +709,32 @@ inline std::int32_t RunEnd(const float* distance_row, std::int32_t x, std::int32
   return x;
 }
 
+// Output rows [row_begin, row_end) of the pass: runs far outside every
+// pane copied, pane pixels shaded four at a time where the lanes may, one
+// at a time for the rest.
 template <typename Pixel>
-void ShadeRows(const RefractionShadingInputs<Pixel>& in, std::int32_t row_begin, std::int32_t row_end) {
-  using Channel = typename PixelTraits<Pixel>::Channel;
-  const PF_EffectWorld& input = *in.input;
-  PF_EffectWorld& output = *in.output;
-  const std::int32_t w = output.width;
-  const std::int32_t h = output.height;
-  const std::int32_t in_w = input.width;
-  const std::int32_t in_h = input.height;
-  const bool input_readable = input.data != nullptr && in_w > 0 && in_h > 0;
-  const bool to_frost = in.frost_on && in.frost_pixels != nullptr;
-
-  const float* height_plane = in.shade_height->data.get();
-  const float* distance_plane = in.pane_distance->data.get();
-  // With no smoothed height the depth plane is flat inside, so the slope is
-  // taken from the signed distance instead.
-  const float* slope_plane = in.shade_height == in.pane_depth ? distance_plane : height_plane;
-  const bool analytic = !in.raster_source && !in.shapes_supersampled;
-
-  const std::int32_t r = SlopeRadius(in.scale_factor, in.quality);
-  // r + r summed in float: the same value as the integer sum converted
-  // (doubling is exact), without overflowing at the largest radius.
-  const float inv_slope_span = 1.0f / (static_cast<float>(r) + static_cast<float>(r));
-
-  const bool magnify_on = in.magnify != 0.0;
-  const float magnify_depth = static_cast<float>(std::max(in.depth_px, 1.0));
-  const float magnify_k = static_cast<float>(in.magnify / 100.0);
-  const float centre_in_x = static_cast<float>(in.request_offset_x) + in.pane_centre_x;
-  const float centre_in_y = static_cast<float>(in.request_offset_y) + in.pane_centre_y;
-
-  const float q = std::max(1.0f, static_cast<float>(in.depth_px) * PROFILE_DEPTH_FRACTION);
-  const float sigma = static_cast<float>(in.splay) / 100.0f;
-  const bool splay_on = sigma > SPLAY_MIN;
-  // Up to full Splay the blend of two unit directions stays finite, so a
-  // finite slope keeps a finite normal.
-  const bool splay_keeps_normal_finite = !splay_on || sigma <= 1.0f;
-  // The constant left part of the offset length, in its evaluation order.
-  const float length_base = static_cast<float>(in.refraction) * REFRACTION_GAIN * q / 100.0f;
-
-  const bool dispersion_on = in.dispersion > DISPERSION_MIN;
-  const float dispersion_fraction = static_cast<float>(in.dispersion) / 100.0f;
-  const bool dispersion_fraction_finite = std::isfinite(dispersion_fraction);
-  static constexpr DispersionTaps taps{};
-  // The weighted means divide by the weight sums; a sum that is not above 0
-  // gives a mean of 0.
-  const FloatLanes weight_sum_red = FloatLanesOf(taps.sum_red, taps.sum_red, taps.sum_red, taps.sum_red);
-  const FloatLanes weight_sum_green = FloatLanesOf(taps.sum_green, taps.sum_green, taps.sum_green, taps.sum_green);
-  const FloatLanes weight_sum_blue = FloatLanesOf(taps.sum_blue, taps.sum_blue, taps.sum_blue, taps.sum_blue);
-  const bool cut_empty = in.shape_count >= 2 && in.merge_mode >= 3;
-
-  const BilinearSampler<Pixel> sampler(input, in_w, in_h);
-
-  // Output columns whose input column lies inside the input world.
-  const std::int64_t ix_offset = in.request_offset_x;
-  const std::int32_t in_lo = static_cast<std::int32_t>(std::clamp<std::int64_t>(-ix_offset, 0, w));
-  const std::int32_t in_hi = static_cast<std::int32_t>(std::clamp<std::int64_t>(in_w - ix_offset, 0, w));
-
-#if PRISMORA_SIMD_SSE2
-  ShadePass<Pixel> pass;
-  pass.sampler = &sampler;
-  pass.w = w;
-  pass.r = r;
-  pass.ix_offset = ix_offset;
-  pass.in_lo = in_lo;
-  pass.in_hi = in_hi;
-  pass.analytic = analytic;
-  pass.magnify_on = magnify_on;
-  pass.splay_on = splay_on;
-  pass.splay_keeps_normal_finite = splay_keeps_normal_finite;
-  pass.dispersion_on = dispersion_on;
-  pass.dispersion_fraction_finite = dispersion_fraction_finite;
-  pass.cut_empty = cut_empty;
-  pass.inv_slope_span = inv_slope_span;
-  pass.magnify_depth = magnify_depth;
-  pass.magnify_k = magnify_k;
-  pass.centre_in_x = centre_in_x;
-  pass.centre_in_y = centre_in_y;
-  pass.q = q;
-  pass.sigma = sigma;
-  pass.length_base = length_base;
-  pass.dispersion_fraction = dispersion_fraction;
-  pass.pane_centre_x = in.pane_centre_x;
-  // Four pixels at once wherever the lanes give the same bytes: input
-  // columns that convert exactly from 32-bit lanes, a sampler whose limits
-  // are exact floats.
-  const bool four_at_once = sampler.LanesExact() && ix_offset >= std::numeric_limits<std::int32_t>::min() &&
-                            ix_offset + w <= std::numeric_limits<std::int32_t>::max();
-#endif
-
+void ShadeRows(const ShadePass<Pixel>& pass, std::int32_t row_begin, std::int32_t row_end) {
+  const std::int32_t w = pass.w;
   for (std::int32_t y = row_begin; y < row_end; ++y) {
-    const std::int64_t row_index = static_cast<std::int64_t>(y) * w;
-    Pixel* out_row = WorldRow<Pixel>(output, y);
-    Pixel* frost_row = to_frost ? in.frost_pixels + row_index : nullptr;
-    const std::int64_t iy = static_cast<std::int64_t>(y) + in.request_offset_y;
-    const Pixel* in_row = input_readable && iy >= 0 && iy < in_h ? WorldRow<Pixel>(input, static_cast<std::int32_t>(iy))
-                                                                 : nullptr;
-    const std::int32_t y_up = static_cast<std::int32_t>(std::max<std::int64_t>(static_cast<std::int64_t>(y) - r, 0));
-    const std::int32_t y_down =
-        static_cast<std::int32_t>(std::min<std::int64_t>(static_cast<std::int64_t>(y) + r, h - 1));
-    const float* height_row = height_plane + row_index;
-    const float* distance_row = distance_plane + row_index;
-    const float* slope_row = slope_plane + row_index;
-    const float* slope_up = slope_plane + static_cast<std::int64_t>(y_up) * w;
-    const float* slope_down = slope_plane + static_cast<std::int64_t>(y_down) * w;
-    const float py_row = static_cast<float>(iy);
-    const float rho_y = static_cast<float>(y) - in.pane_centre_y;
-#if PRISMORA_SIMD_SSE2
-    ShadeRow<Pixel> row;
-    row.in_row = in_row;
-    row.height_row = height_row;
-    row.distance_row = distance_row;
-    row.slope_row = slope_row;
-    row.slope_up = slope_up;
-    row.slope_down = slope_down;
-    row.py_row = py_row;
-    row.rho_y = rho_y;
-#endif
-
-    // The plain per-pixel shading of one pane pixel.
-    auto shade_pixel = [&](std::int32_t x) -> Pixel {
-        const float d = std::max(0.0f, height_row[x]);
-        const float e = distance_row[x] + EDGE_BIAS_PX;
-        const std::int64_t ix = static_cast<std::int64_t>(x) + ix_offset;
-        const bool input_covered = in_row != nullptr && x >= in_lo && x < in_hi && in_row[ix].alpha != 0;
-
-        const std::int32_t x_left = std::max(x - r, 0);
-        const std::int32_t x_right = static_cast<std::int32_t>(std::min<std::int64_t>(static_cast<std::int64_t>(x) + r, w - 1));
-        const float gx = slope_row[x_right] - slope_row[x_left];
-        const float gy = slope_down[x] - slope_up[x];
-
-        float px = static_cast<float>(ix);
-        float py = py_row;
-
-        if (magnify_on && d > 0.0f) {
-          const float t = static_cast<float>(Clamp01Double(static_cast<double>(d / magnify_depth)));
-          const float k = magnify_k * CurveLookup(CURVE_PROFILE_RISE, t);
-          px += (centre_in_x - px) * k;
-          py += (centre_in_y - py) * k;
-        }
-
-        const float u = static_cast<float>(Clamp01Double(static_cast<double>(d / q)));
-        const float falloff = CurveLookup(CURVE_PROFILE_FALLOFF, u);
-        const float edge_ramp = static_cast<float>(Clamp01Double(static_cast<double>(e) / 1.5));
-        const float length = length_base * falloff * edge_ramp;
-        const float m =
-            dispersion_on ? 0.0f : static_cast<float>(Clamp01Double(1.0 - static_cast<double>(e) / 3.0));
-
-        // Where the offset is zero and the taps do not spread, every tap lands
-        // on p itself whatever the (finite) normal: n stays (0, 0) and the
-        // normal and splay are not worked out.
-        const bool taps_collapse = length == 0.0f && (dispersion_on || m == 0.0f) && std::isfinite(gx) &&
-                                   std::isfinite(gy) && splay_keeps_normal_finite;
-        float nx = 0.0f;
-        float ny = 0.0f;
-        if (!taps_collapse) {
-          if (analytic) {
-            const float g = std::sqrt(gx * gx + gy * gy);
-            if (g > ANALYTIC_SLOPE_MIN) {
-              nx = gx / g;
-              ny = gy / g;
-            }
-          } else {
-            nx = gx * inv_slope_span;
-            ny = gy * inv_slope_span;
-            const float len = std::sqrt(nx * nx + ny * ny);
-            if (len > 1.0f) {
-              nx /= len;
-              ny /= len;
-            }
-          }
-
-          if (splay_on) {
-            const float rho_x = static_cast<float>(x) - in.pane_centre_x;
-            const float l_rho = std::sqrt(rho_x * rho_x + rho_y * rho_y);
-            const float l_n = std::sqrt(nx * nx + ny * ny);
-            if (l_rho > SPLAY_RADIAL_MIN && l_n > SPLAY_LENGTH_MIN) {
-              const float bx = (nx / l_n) * (1.0f - sigma) + (rho_x / l_rho) * sigma;
-              const float by = (ny / l_n) * (1.0f - sigma) + (rho_y / l_rho) * sigma;
-              const float l_b = std::sqrt(bx * bx + by * by);
-              if (l_b > SPLAY_LENGTH_MIN) {
-                nx = (bx / l_b) * l_n;
-                ny = (by / l_b) * l_n;
-              }
-            }
-          }
-        }
-
-        RepeatingSampler<Pixel> reads(sampler);
-        std::int32_t channels[4];  // alpha, red, green, blue
-        if (dispersion_on) {
-          const double we = Clamp01Double(static_cast<double>(e));
-          const float spread = static_cast<float>(dispersion_fraction * we) * (length * DISPERSION_SPREAD);
-          // Lane 0 of each sum is the alpha weighted like the colour it serves.
-          FloatLanes sum_red = ZeroFloatLanes(), sum_green = ZeroFloatLanes(), sum_blue = ZeroFloatLanes();
-          if (taps_collapse && dispersion_fraction_finite) {
-            // A finite fraction makes the spread zero with the offset, so
-            // every tap is the read at p, weighed seven times in tap order.
-            const FloatLanes s = ToFloat(reads.Sample(px, py));
-            for (int j = 0; j < DISPERSION_SAMPLES; ++j) {
-              sum_red = Add(sum_red, Mul(s, taps.w_red[j]));
-              sum_green = Add(sum_green, Mul(s, taps.w_green[j]));
-              sum_blue = Add(sum_blue, Mul(s, taps.w_blue[j]));
-            }
-          } else {
-            for (int j = 0; j < DISPERSION_SAMPLES; ++j) {
-              const float t = taps.u[j] * spread + length;
-              const FloatLanes s = ToFloat(reads.Sample(px + nx * t, py + ny * t));
-              sum_red = Add(sum_red, Mul(s, taps.w_red[j]));
-              sum_green = Add(sum_green, Mul(s, taps.w_green[j]));
-              sum_blue = Add(sum_blue, Mul(s, taps.w_blue[j]));
-            }
-          }
-          std::int32_t mean_red[4], mean_green[4], mean_blue[4];
-          auto mean = [](FloatLanes sum, FloatLanes weight_sum, float weight_sum_scalar, std::int32_t* out) {
-            StoreInts(weight_sum_scalar > 0.0f ? ChannelLanesFromFloat<Pixel>(Div(sum, weight_sum)) : ZeroIntLanes(),
-                      out);
-          };
-          mean(sum_red, weight_sum_red, taps.sum_red, mean_red);
-          mean(sum_green, weight_sum_green, taps.sum_green, mean_green);
-          mean(sum_blue, weight_sum_blue, taps.sum_blue, mean_blue);
-          channels[1] = mean_red[1];
-          channels[2] = mean_green[2];
-          channels[3] = mean_blue[3];
-          channels[0] = std::max(mean_red[0], std::max(mean_green[0], mean_blue[0]));
-        } else {
-          const float cx = px + nx * length;
-          const float cy = py + ny * length;
-          const float tx = -ny;
-          const float ty = nx;
-          const IntLanes s1 = reads.Sample(cx + tx * 1.5f * m, cy + ty * 1.5f * m);
-          const IntLanes s2 = reads.Sample(cx + tx * 0.5f * m, cy + ty * 0.5f * m);
-          const IntLanes s3 = reads.Sample(cx - tx * 0.5f * m, cy - ty * 0.5f * m);
-          const IntLanes s4 = reads.Sample(cx - tx * 1.5f * m, cy - ty * 1.5f * m);
-          // Outer taps weigh 3, inner 1: an integer mean over 8 parts.
-          const IntLanes outer = Add(s1, s4);
-          StoreInts(ShiftRight3(Add(Add(Add(Add(outer, outer), outer), s2), s3)), channels);
-        }
-        std::int32_t alpha = channels[0];
-        std::int32_t red = channels[1];
-        std::int32_t green = channels[2];
-        std::int32_t blue = channels[3];
-
-        if (input_covered) {
-          if (alpha == 0 && cut_empty) alpha = red = green = blue = 0;
-        } else {
-          // Over transparent input the pane fades in across its outer 2 px.
-          const float a = static_cast<float>(Clamp01Double(static_cast<double>(e) * 0.5));
-          if (alpha > 0 && a > FADE_ALPHA_MIN) {
-            alpha = static_cast<std::int32_t>(static_cast<float>(alpha) * a);
-            red = static_cast<std::int32_t>(static_cast<float>(red) * a);
-            green = static_cast<std::int32_t>(static_cast<float>(green) * a);
-            blue = static_cast<std::int32_t>(static_cast<float>(blue) * a);
-          } else {
-            red = green = blue = 0;
-          }
-        }
-
-        red = std::min(red, alpha);
-        green = std::min(green, alpha);
-        blue = std::min(blue, alpha);
-
-        Pixel result;
-        result.alpha = static_cast<Channel>(alpha);
-        result.red = static_cast<Channel>(red);
-        result.green = static_cast<Channel>(green);
-        result.blue = static_cast<Channel>(blue);
-        return result;
-    };
-    Pixel* dest_row = to_frost ? frost_row : out_row;
-
+    const ShadeRow<Pixel> row = MakeShadeRow(pass, y);
+    Pixel* dest_row = row.frost_row != nullptr ? row.frost_row : row.out_row;
     std::int32_t x = 0;
     while (x < w) {
       // A run far outside every pane is the input as it is.
       const std::int32_t run_begin = x;
-      x = RunEnd(distance_row, x, w, true);
-      if (x > run_begin) CopyInputRun(in_row, ix_offset, in_lo, in_hi, run_begin, x, out_row, frost_row);
+      x = RunEnd(row.distance_row, x, w, true);
+      if (x > run_begin) {
+        CopyInputRun(row.in_row, pass.ix_offset, pass.in_lo, pass.in_hi, run_begin, x, row.out_row, row.frost_row);
+      }
       if (x >= w) break;
       // The pane pixels up to the next pixel outside.
-      const std::int32_t run_end = RunEnd(distance_row, x + 1, w, false);
+      const std::int32_t run_end = RunEnd(row.distance_row, x + 1, w, false);
 #if PRISMORA_SIMD_SSE2
-      if (four_at_once) {
-        for (; run_end - x >= 4; x += 4) ShadePixelLanes<Pixel>(pass, row, x, dest_row + x);
+      if (pass.four_at_once) {
+        for (; run_end - x >= 4; x += 4) ShadePixelLanes(pass, row, x, dest_row + x);
       }
 #endif
-      for (; x < run_end; ++x) dest_row[x] = shade_pixel(x);
+      for (; x < run_end; ++x) dest_row[x] = ShadePixel(pass, row, x);
     }
   }
 }
@@ -741,18 +750,11 @@ void ShadeAll(const RefractionShadingInputs<Pixel>& in) {
   const std::int32_t h = in.output->height;
   if (w <= 0 || h <= 0) return;
   if (!PlaneFits(in.shade_height, w, h) || !PlaneFits(in.pane_distance, w, h)) return;
-  ParallelFor(h, [&](std::int32_t begin, std::int32_t end) { ShadeRows<Pixel>(in, begin, end); });
+  const ShadePass<Pixel> pass = MakeShadePass(in);
+  ParallelFor(h, [&](std::int32_t begin, std::int32_t end) { ShadeRows(pass, begin, end); });
 }
 
 }  // namespace
-
-void ShadeRefractionRows16(const RefractionShadingInputs16& in, std::int32_t row_begin, std::int32_t row_end) {
-  ShadeRows<PF_Pixel16>(in, row_begin, row_end);
-}
-
-void ShadeRefractionRows8(const RefractionShadingInputs8& in, std::int32_t row_begin, std::int32_t row_end) {
-  ShadeRows<PF_Pixel8>(in, row_begin, row_end);
-}
 
 void ShadeRefraction16(const RefractionShadingInputs16& in) { ShadeAll<PF_Pixel16>(in); }
 

@@ -52,10 +52,6 @@ struct RefractionShadingInputs {
 using RefractionShadingInputs16 = RefractionShadingInputs<PF_Pixel16>;
 using RefractionShadingInputs8 = RefractionShadingInputs<PF_Pixel8>;
 
-// Row bodies: shade output rows [row_begin, row_end), every column.
-void ShadeRefractionRows16(const RefractionShadingInputs16& in, std::int32_t row_begin, std::int32_t row_end);
-void ShadeRefractionRows8(const RefractionShadingInputs8& in, std::int32_t row_begin, std::int32_t row_end);
-
 // The whole pass: every output row through ParallelFor. Inputs whose planes
 // are missing or not of the output's size shade nothing.
 void ShadeRefraction16(const RefractionShadingInputs16& in);

@@ -15,6 +15,8 @@
 // runs of pixels that neither term can reach are passed over on one
 // comparison per plane, and the angle responses of the raster roads' angle
 // planes are worked out once per element rather than once per neighbour.
+// The rows are not prefetched by hand: asking for the next rows' spans
+// ahead of use measured no faster than the processor's own prefetching.
 #include "render/pixels/rim_light.h"
 
 #include <algorithm>
@@ -128,7 +130,6 @@ struct RimPass {
   const float* pane_depth = nullptr;
   const float* pane_distance = nullptr;
   GradientSource source;
-  std::int32_t source_rows = 0;  // rows of a padded source
   bool values_from_matte = false;
   bool angle_planes = false;
   CroppedPlaneView gradient_x;
@@ -681,9 +682,9 @@ inline __m128 RimTermLanes(const RimPass& c, const RimLanes& v, AngleResponses& 
 // band at the edges) and the update of the pixels the rim lights run lane
 // by lane.
 template <typename Pixel>
-inline bool LightPixelLanes(const RimPass& c, const RimLanes& v, AngleResponses& responses, Pixel* row,
-                      const float* dither_row, std::int32_t x, std::int32_t y, const float* depth_row,
-                      const float* distance_row, const float* matte_row) {
+inline void LightPixelLanes(const RimPass& c, const RimLanes& v, AngleResponses& responses, Pixel* row,
+                            const float* dither_row, std::int32_t x, std::int32_t y, const float* depth_row,
+                            const float* distance_row, const float* matte_row) {
   const __m128 depth = _mm_loadu_ps(depth_row + x);
   __m128 d;
   __m128 e;
@@ -700,7 +701,7 @@ inline bool LightPixelLanes(const RimPass& c, const RimLanes& v, AngleResponses&
   const __m128 left = _mm_or_ps(_mm_or_ps(_mm_cmpgt_ps(depth, v.depth_skip), _mm_cmpgt_ps(d, v.rim_limit)),
                                 _mm_cmpnge_ps(edge, v.alpha_min));
   const int taken = ~_mm_movemask_ps(left) & 0xF;
-  if (taken == 0) return false;
+  if (taken == 0) return;
   const __m128 alpha = Clamp01FloatLanes(edge);
 
   __m128 glow = v.zero;
@@ -746,7 +747,7 @@ inline bool LightPixelLanes(const RimPass& c, const RimLanes& v, AngleResponses&
   const __m128 faint = _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(rim, v.magnitude), v.faint),
                                   _mm_cmplt_ps(_mm_and_ps(glow, v.magnitude), v.faint));
   const int lit = taken & ~_mm_movemask_ps(faint);
-  if (lit == 0) return true;
+  if (lit == 0) return;
   // Pixels that the rim lights take the whole update lane by lane; the
   // others only shift by the glow, all four at once.
   const int rim_lit = lit & _mm_movemask_ps(_mm_cmpgt_ps(rim, v.zero));
@@ -761,22 +762,6 @@ inline bool LightPixelLanes(const RimPass& c, const RimLanes& v, AngleResponses&
       if (rim_lit & (1 << k)) LightOver(row[x + k], lane_rim[k], lane_glow[k], dither_row[(x + k) & 3]);
     }
   }
-  return true;
-}
-
-// Asks for the cache lines of elements first to last of a row ahead of their
-// use. The pass reads a pane's rows sparsely (its edge band two rows down,
-// the output pixels it lights), where the processor's own prefetching does
-// not follow; the next rows' spans are much like this row's.
-// The addresses are worked out as integers, not pointers: a span may reach a
-// column or two beyond the row's ends, and a prefetch never faults.
-inline void PrefetchSpan(const void* row, std::size_t element_size, std::int32_t first, std::int32_t last) {
-  const std::intptr_t base = reinterpret_cast<std::intptr_t>(row);
-  const std::intptr_t size = static_cast<std::intptr_t>(element_size);
-  const std::intptr_t begin = base + static_cast<std::intptr_t>(first) * size;
-  const std::intptr_t end = base + (static_cast<std::intptr_t>(last) + 1) * size;
-  for (std::intptr_t p = begin; p < end; p += 64) _mm_prefetch(reinterpret_cast<const char*>(p), _MM_HINT_T0);
-  _mm_prefetch(reinterpret_cast<const char*>(end - 1), _MM_HINT_T0);
 }
 
 #endif
@@ -812,7 +797,6 @@ void RimLightPass(PF_EffectWorld& output, const RimLightSettings& settings, cons
                 inputs.matte_smooth_field.offset, true};
     c.values_from_matte = true;
   }
-  c.source_rows = c.values_from_matte ? inputs.matte_smooth_field.rows : inputs.smooth_field.rows;
   c.angle_planes = ViewCovers(inputs.gradient_x, w, h, 1) && ViewCovers(inputs.gradient_y, w, h, 1);
   c.gradient_x = inputs.gradient_x;
   c.gradient_y = inputs.gradient_y;
@@ -844,9 +828,6 @@ void RimLightPass(PF_EffectWorld& output, const RimLightSettings& settings, cons
 #if PRISMORA_SIMD_SSE2
   RimLanes lanes;
   SetUpLanes(lanes, c);
-  // The columns of the last row's blocks that the pass did not leave alone.
-  std::int32_t span_first = w;
-  std::int32_t span_last = -1;
 #endif
 
   for (std::int32_t y = 0; y < h; ++y) {
@@ -862,45 +843,10 @@ void RimLightPass(PF_EffectWorld& output, const RimLightSettings& settings, cons
             ? c.source.data + static_cast<std::ptrdiff_t>(y + c.source.offset) * c.source.row_length + c.source.offset
             : nullptr;
     const float* values_row = matte_row != nullptr ? matte_row : distance_row;
-    if (span_last >= 0) {
-      // Columns a little beyond the last row's span, for the neighbours the
-      // rim term reads.
-      const std::int32_t first = std::max(0, span_first - 8);
-      const std::int32_t last = std::min(w - 1, span_last + 11);
-      if (y + 1 < h) {
-        if (c.use_labels) {
-          PrefetchSpan(c.regions->region_labels.get() + static_cast<std::ptrdiff_t>(y + 1) * w, sizeof(std::int32_t),
-                       first, last);
-        }
-      }
-      if (c.source.cropped) {
-        const std::int64_t ahead = static_cast<std::int64_t>(y) + 3 + c.source.offset;
-        if (ahead < c.source_rows) {
-          PrefetchSpan(c.source.data + ahead * c.source.row_length + c.source.offset, sizeof(float), first - 2,
-                       last + 2);
-        }
-      } else if (y + 3 < h) {
-        PrefetchSpan(c.pane_distance + static_cast<std::ptrdiff_t>(y + 3) * w, sizeof(float), first, last);
-      }
-      if (c.angle_planes) {
-        for (const CroppedPlaneView* plane : {&c.gradient_x, &c.gradient_y}) {
-          const std::int64_t ahead = static_cast<std::int64_t>(y) + 2 + plane->offset;
-          if (ahead < plane->rows) {
-            PrefetchSpan(plane->data + ahead * plane->row_length + plane->offset, sizeof(float), first - 1,
-                         last + 1);
-          }
-        }
-      }
-    }
-    span_first = w;
-    span_last = -1;
     while (x + 4 <= w) {
       x = SkipQuietBlocks(depth_row, values_row, x, w, lanes.depth_skip, lanes.edge_threshold);
       if (x + 4 > w) break;
-      if (LightPixelLanes(c, lanes, responses, row, dither_row, x, y, depth_row, distance_row, matte_row)) {
-        span_first = std::min(span_first, x);
-        span_last = x + 3;
-      }
+      LightPixelLanes(c, lanes, responses, row, dither_row, x, y, depth_row, distance_row, matte_row);
       x += 4;
     }
 #else
