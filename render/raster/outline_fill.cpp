@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/raster/span_coverage.h"
+#include "render/common/scanline_spans.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The span blitter: exact overlaps into a float row, the clamp at 1, ends
 // beyond the row, and the pixel-centre rule of an 8-bit mask row.
-#include "render/raster/span_coverage.h"
+#include "render/common/scanline_spans.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Span ends are limited to the row in float before they become column
 // indices, so spans far outside the raster (or not numbers) touch nothing.
-#include "render/raster/span_coverage.h"
+#include "render/common/scanline_spans.h"
 
 #include <algorithm>
 #include <cmath>
