@@ -31,13 +31,6 @@ std::uint16_t Alpha16(const PF_EffectWorld& world, std::int64_t x, std::int64_t 
   return p.alpha;
 }
 
-// A double pixel bound clamped into [lo, hi] before it becomes an int.
-std::int32_t Bound(double v, std::int32_t lo, std::int32_t hi) {
-  if (!(v > lo)) return lo;  // also NaN
-  if (v > hi) return hi;
-  return static_cast<std::int32_t>(v);
-}
-
 }  // namespace
 
 bool RenderItemMatte(SuiteHandler& suites, const PF_InData* in_data, AEGP_LayerH layer, AEGP_ItemH item,
@@ -68,10 +61,10 @@ bool RenderItemMatte(SuiteHandler& suites, const PF_InData* in_data, AEGP_LayerH
     min_y = c == 0 ? y : std::min(min_y, y);
     max_y = c == 0 ? y : std::max(max_y, y);
   }
-  const std::int32_t x0 = Bound(std::floor(min_x) - 1, 0, w);
-  const std::int32_t x1 = Bound(std::ceil(max_x) + 1, 0, w);
-  const std::int32_t y0 = Bound(std::floor(min_y) - 1, 0, h);
-  const std::int32_t y1 = Bound(std::ceil(max_y) + 1, 0, h);
+  const std::int32_t x0 = IndexFromFloat<std::int32_t>(std::floor(min_x) - 1, 0, w);
+  const std::int32_t x1 = IndexFromFloat<std::int32_t>(std::ceil(max_x) + 1, 0, w);
+  const std::int32_t y0 = IndexFromFloat<std::int32_t>(std::floor(min_y) - 1, 0, h);
+  const std::int32_t y1 = IndexFromFloat<std::int32_t>(std::ceil(max_y) + 1, 0, h);
 
   const std::int32_t ww = world.width;
   const std::int32_t wh = world.height;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "geometry/matte_render_frame.h"
+#include "render/common/index_from_float.h"
 #include "host/pf_effect_world.h"
 #include "host/pf_errors.h"
 #include "host/suites/aegp_layer_suite11.h"
@@ -20,15 +21,12 @@ double Ratio(const PF_RationalScale& s) {
 // The matte value of one premultiplied pixel, before inversion.
 template <typename Pixel>
 std::uint32_t MatteValue(const Pixel& p, bool luma, std::uint32_t full) {
-  std::uint32_t v = p.alpha;
-  if (luma) {
-    const auto a = static_cast<float>(p.alpha);
-    const float r = std::min(static_cast<float>(p.red), a);
-    const float g = std::min(static_cast<float>(p.green), a);
-    const float b = std::min(static_cast<float>(p.blue), a);
-    v = static_cast<std::uint32_t>(std::trunc(0.587f * g + 0.299f * r + 0.114f * b + 0.5f));
-  }
-  return std::min(v, full);
+  if (!luma) return std::min<std::uint32_t>(p.alpha, full);
+  const auto a = static_cast<float>(p.alpha);
+  const float r = std::min(static_cast<float>(p.red), a);
+  const float g = std::min(static_cast<float>(p.green), a);
+  const float b = std::min(static_cast<float>(p.blue), a);
+  return IndexFromFloat(0.587f * g + 0.299f * r + 0.114f * b + 0.5f, std::uint32_t{0}, full);
 }
 
 template <typename Pixel, typename Value>
@@ -56,10 +54,9 @@ bool RenderLayerMatte(SuiteHandler& suites, const PF_InData* in_data, AEGP_Layer
   A_Matrix4 matrix{};
   if (layers->AEGP_GetLayerObjectType(layer, &object_type) == A_Err_NONE && object_type == AEGP_ObjectType_AV &&
       layers->AEGP_GetLayerToWorldXform(layer, &comp_time, &matrix) == A_Err_NONE) {
-    const double tx = std::clamp(matrix.mat[3][0] * Ratio(in_data->downsample_x) + 0.5, -1e15, 1e15);
-    const double ty = std::clamp(matrix.mat[3][1] * Ratio(in_data->downsample_y) + 0.5, -1e15, 1e15);
-    origin_x = static_cast<std::int64_t>(std::trunc(tx));
-    origin_y = static_cast<std::int64_t>(std::trunc(ty));
+    constexpr std::int64_t ORIGIN_LIMIT = 1000000000000000;
+    origin_x = IndexFromFloat(matrix.mat[3][0] * Ratio(in_data->downsample_x) + 0.5, -ORIGIN_LIMIT, ORIGIN_LIMIT);
+    origin_y = IndexFromFloat(matrix.mat[3][1] * Ratio(in_data->downsample_y) + 0.5, -ORIGIN_LIMIT, ORIGIN_LIMIT);
   }
 
   for (A_long r = 0; r < world.height; ++r) {

@@ -14,6 +14,7 @@
 #include <limits>
 #include <utility>
 
+#include "render/common/index_from_float.h"
 #include "render/common/portable_math.h"
 #include "render/common/portable_math_lanes.h"
 #include "render/common/simd_lanes.h"
@@ -486,8 +487,8 @@ StarOutline PrepareStarOutline(const ChordPolyline<STAR_CHORDS>& edge, std::int3
         !(std::fabs(j_high) < 1e9)) {
       bounded = false;
     } else {
-      const std::int32_t j_from = static_cast<std::int32_t>(j_low);
-      const std::int32_t j_to = static_cast<std::int32_t>(j_high);
+      const std::int32_t j_from = IndexFromFloat<std::int32_t>(j_low, -1000000000, 1000000000);
+      const std::int32_t j_to = IndexFromFloat<std::int32_t>(j_high, -1000000000, 1000000000);
       first = j_to + 1;
       for (std::int32_t j = j_from; j <= j_to; ++j) {
         double a = 0.0, b = 0.0;
@@ -624,8 +625,8 @@ StarSignBins PrepareStarSignBins(const PreparedStar& g) {
       const double a = (lo + k * TWO_PI - m) / width - 1.0;
       const double b = (hi + k * TWO_PI + m) / width;
       if (!(b >= 0.0) || !(a <= STAR_SIGN_BINS - 1)) continue;
-      const int j_lo = static_cast<int>(std::ceil(std::max(a, 0.0)));
-      const int j_hi = static_cast<int>(std::floor(std::min(b, static_cast<double>(STAR_SIGN_BINS - 1))));
+      const int j_lo = IndexFromFloat(std::ceil(a), 0, STAR_SIGN_BINS - 1);
+      const int j_hi = IndexFromFloat(std::floor(b), 0, STAR_SIGN_BINS - 1);
       for (int j = j_lo; j <= j_hi; ++j) {
         met[j] = true;
         for (const auto& [vx, vy] : {std::pair{px, py}, std::pair{cx, cy}}) {
@@ -670,8 +671,7 @@ StarSignBins PrepareStarSignBins(const PreparedStar& g) {
 inline int StarSideFromBins(const PreparedStar& g, float a_sector, float rho) {
   const StarSignBins& bins = g.sign;
   if (!bins.usable || !(a_sector >= 0.0f && a_sector <= g.half)) return -1;
-  int j = static_cast<int>(a_sector * bins.bin_scale);
-  if (j > STAR_SIGN_BINS - 1) j = STAR_SIGN_BINS - 1;
+  const int j = IndexFromFloat(a_sector * bins.bin_scale, 0, STAR_SIGN_BINS - 1);
   if (rho < bins.inner[static_cast<std::size_t>(j)]) return bins.near_inside ? 1 : 0;
   if (rho > bins.outer[static_cast<std::size_t>(j)]) return 0;
   return -1;

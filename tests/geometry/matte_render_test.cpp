@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,34 @@ void PaintModePixels(const SimRenderRequest&, SimWorld& w) {
     w.Pixel8(1, 0) = PF_Pixel8{128, 200, 128, 0};
     w.Pixel8(2, 0) = PF_Pixel8{0, 255, 255, 255};
     w.Pixel8(3, 0) = PF_Pixel8{255, 255, 255, 255};
+  }
+}
+
+TEST_F(MatteRenderTest, LayerWhoseTranslationIsNoNumberPlacesNothing) {
+  // A host matrix whose translation is not a number, or beyond any frame,
+  // puts the layer far off the raster: the matte is valid and wholly
+  // outside, at both depths, rather than an undefined conversion deciding
+  // where the pixels land.
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double translations[][2] = {{nan, 1}, {2, nan}, {inf, 1}, {2, -inf}, {1e300, 1}, {-1e18, 1}};
+  for (const bool deep : {false, true}) {
+    for (const auto& t : translations) {
+      SCOPED_TRACE(testing::Message() << t[0] << "," << t[1] << (deep ? " deep" : " 8-bit"));
+      SimLayer& matte = BuildWithMatte(1);
+      matte.pixels.width = 4;
+      matte.pixels.height = 1;
+      matte.pixels.paint = PaintModePixels;
+      matte.layer_to_world.mat[3][0] = t[0];
+      matte.layer_to_world.mat[3][1] = t[1];
+      driver_->input().bitdepth = deep ? 16 : 8;
+      const hostsim::PreRenderOutcome o = driver_->Run();
+      ASSERT_TRUE(o.has_record);
+      ASSERT_EQ(HeaderOf(o).matte_valid, 1u);
+      for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(RasterAt(o, x, y, 8, deep), 0u) << x << "," << y;
+      }
+    }
   }
 }
 
