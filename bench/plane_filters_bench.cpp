@@ -18,7 +18,7 @@
 #include "render/common/float_plane.h"
 #include "render/common/parallel_for.h"
 #include "render/surface/plane_filters.h"
-#include "render/surface/shading_height.h"
+#include "render/surface/pane_height_smoothing.h"
 
 namespace {
 

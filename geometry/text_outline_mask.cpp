@@ -22,8 +22,8 @@
 #include "host/pf_errors.h"
 #include "host/suites/aegp_text_layer_suite1.h"
 #include "host/suites/pf_path_data_suite1.h"
-#include "render/common/index_from_float.h"
 #include "render/common/plugin_allocator.h"
+#include "render/common/scanline_spans.h"
 #include "render/common/simd_switch.h"
 #include "shell/suite_handler.h"
 
@@ -134,50 +134,24 @@ std::vector<TextEdge> ReadTextEdges(const PF_InData* in_data, SuiteHandler& suit
 float EdgeTop(const TextEdge& e) { return std::min(e.y0, e.y1); }
 float EdgeBottom(const TextEdge& e) { return std::max(e.y0, e.y1); }
 
-}  // namespace
-
-void AddTextCoverageSpan(float* row, int width, float weight, float xa, float xb) {
-  const int first = IndexFromFloat<int>(std::floor(xa), 0, width);
-  const int end = IndexFromFloat<int>(std::ceil(xb), 0, width);
-  auto add = [&](int c) {
-    const float o = std::min(xb, static_cast<float>(c + 1)) - std::max(xa, static_cast<float>(c));
-    if (o > 0.0f) row[c] = std::min(1.0f, row[c] + std::min(1.0f, o) * weight);
-  };
-  int c = first;
-#if PRISMORA_SIMD_SSE2
-  // Columns wholly inside the span (ceil(xa) <= c < floor(xb)) overlap it by
-  // exactly 1 and take min(1, value + 1 x weight), four at a time.
-  const int inner_begin = IndexFromFloat<int>(std::ceil(xa), first, std::max(first, end));
-  const int inner_end = IndexFromFloat<int>(std::floor(xb), inner_begin, std::max(inner_begin, end));
-  if (inner_end - inner_begin >= 4) {
-    for (; c < inner_begin; ++c) add(c);
-    const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 step = _mm_mul_ps(one, _mm_set1_ps(weight));
-    for (; c + 4 <= inner_end; c += 4) _mm_storeu_ps(row + c, _mm_min_ps(_mm_add_ps(_mm_loadu_ps(row + c), step), one));
-  }
-#endif
-  for (; c < end; ++c) add(c);
-}
-
-namespace {
-
-// Sets the pixels of mask row `row` whose centre lies in [xa, xb).
-void SetMaskSpan(std::uint8_t* row, int width, float xa, float xb) {
-  const int first = IndexFromFloat<int>(std::ceil(xa - 0.5f), 0, width);
-  const int last = IndexFromFloat<int>(std::floor(xb - 0.5f), -1, width - 1);
-  for (int c = first; c <= last; ++c) row[c] = 255;
-}
-
 void FillEdges(std::vector<TextEdge>& edges, int width, int height, std::uint8_t* mask, float* coverage) {
   const int subscanlines = coverage != nullptr ? TEXT_COVERAGE_SUBSCANLINES : 1;
   const float weight = 1.0f / static_cast<float>(subscanlines);
   std::sort(edges.begin(), edges.end(),
             [](const TextEdge& a, const TextEdge& b) { return EdgeTop(a) < EdgeTop(b); });
   std::vector<TextEdge> active;
-  std::vector<ScanCrossing> crossings;
+  std::vector<Crossing> crossings;
   std::size_t next = 0;
   for (int r = 0; r < height; ++r) {
     const std::size_t row_start = static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
+    SpanContext row;
+    row.width = width;
+    row.weight = weight;
+    if (coverage != nullptr) {
+      row.coverage_row = coverage + row_start;
+    } else {
+      row.mask_row = mask + row_start;
+    }
     for (int k = 0; k < subscanlines; ++k) {
       const float y = coverage != nullptr
                           ? static_cast<float>(r) + (static_cast<float>(k) + 0.5f) * weight
@@ -187,36 +161,18 @@ void FillEdges(std::vector<TextEdge>& edges, int width, int height, std::uint8_t
 
       crossings.clear();
       for (const TextEdge& e : active) {
-        int direction = 0;
+        std::int32_t winding = 0;
         if (e.y0 <= y && y < e.y1) {
-          direction = 1;
+          winding = 1;
         } else if (e.y1 <= y && y < e.y0) {
-          direction = -1;
+          winding = -1;
         } else {
           continue;
         }
-        crossings.push_back({e.x0 + (y - e.y0) / (e.y1 - e.y0) * (e.x1 - e.x0), direction});
+        crossings.push_back({e.x0 + (y - e.y0) / (e.y1 - e.y0) * (e.x1 - e.x0), winding});
       }
-      if (crossings.size() < 2) continue;
-      std::sort(crossings.begin(), crossings.end(), [](const ScanCrossing& a, const ScanCrossing& b) {
-        return a.x < b.x || (a.x == b.x && a.direction < b.direction);
-      });
-
-      int winding = 0;
-      float xa = 0.0f;
-      for (const ScanCrossing& c : crossings) {
-        const int before = winding;
-        winding += c.direction;
-        if (before == 0 && winding != 0) {
-          xa = c.x;
-        } else if (before != 0 && winding == 0) {
-          if (coverage != nullptr) {
-            AddTextCoverageSpan(coverage + row_start, width, weight, xa, c.x);
-          } else {
-            SetMaskSpan(mask + row_start, width, xa, c.x);
-          }
-        }
-      }
+      SortCrossings(crossings);
+      ForEachSpan(crossings, FillRule::NONZERO, [&](float xa, float xb) { AddSpanCoverage(row, xa, xb); });
     }
   }
   if (coverage != nullptr) {

@@ -23,13 +23,6 @@ struct TextEdge {
   float y1;
 };
 
-// Where a scanline crosses an edge: +1 for an edge running downward, -1 for
-// one running upward.
-struct ScanCrossing {
-  float x;
-  int direction;
-};
-
 // Polyline samples per cubic segment; a segment's end point is the next
 // segment's first sample.
 constexpr int TEXT_SEGMENT_SAMPLES = 12;
@@ -48,8 +41,3 @@ constexpr int TEXT_COVERAGE_SUBSCANLINES = 4;
 PluginArray<std::uint8_t> BuildTextOutlineMask(const PF_InData* in_data, SuiteHandler& suites, int origin_x,
                                                int origin_y, int width, int height, double scale_x, double scale_y,
                                                int supersample, float* coverage);
-
-// One span [xa, xb) of grid x added to a coverage row of `width` floats:
-// every column c it overlaps by o > 0 becomes min(1, value + min(1, o) x
-// weight). The fill's blitter, open to its test.
-void AddTextCoverageSpan(float* row, int width, float weight, float xa, float xb);

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <limits>
 
+#include "render/common/index_from_float.h"
 #include "render/common/portable_math_constants.h"
 
 static_assert(FLT_EVAL_METHOD == 0, "double expressions must be evaluated in double");
@@ -264,7 +265,7 @@ double CosOfReduced(const Reduced& v) {
 // atan(z) for 0 <= z <= 1 (a head and a tail): atan(c) from the table at the
 // nearest c = i/16, plus atan((z - c) / (1 + z c)) from its series.
 DD AtanUnit(DD z) {
-  const int i = static_cast<int>(z.hi * 16.0 + 0.5);
+  const int i = IndexFromFloat(z.hi * 16.0 + 0.5, 0, 16);
   const double c = static_cast<double>(i) * 0.0625;
   const DD num = TwoSum(z.hi - c, z.lo);  // z.hi - c is exact: z.hi within [c/2, 2c]
   DD zc = TwoProd(z.hi, c);
@@ -277,7 +278,7 @@ DD AtanUnit(DD z) {
 
 // The same in plain double, for the float functions.
 double AtanUnitPlain(double z) {
-  const int i = static_cast<int>(z * 16.0 + 0.5);
+  const int i = IndexFromFloat(z * 16.0 + 0.5, 0, 16);
   const double c = static_cast<double>(i) * 0.0625;
   const double t = (z - c) / (1.0 + z * c);
   const double t2 = t * t;

@@ -60,13 +60,6 @@ void FillNoPane(FloatPlane& pane_depth, FloatPlane& pane_distance, FloatPlane& p
   }
 }
 
-// One pass of the separable box blur of radius r: rows from src into
-// scratch, columns from scratch into dst.
-void BoxBlurPass(std::int32_t w, std::int32_t h, std::int32_t r, const float* src, float* scratch, float* dst) {
-  ParallelFor(h, BoxBlurRows{w, r, src, scratch});
-  ParallelFor(h, BoxBlurColumns{w, r, h, scratch, dst});
-}
-
 // The matte's header fields and where its pixels lie.
 struct MatteRecord {
   std::int32_t width = 0;
@@ -162,8 +155,8 @@ void RunMatteStage(SuiteHandler& suites, const MatteStageFrame& frame, FloatPlan
   if (matte.is_distance) {
     const float k = MatteDistanceRange(matte.effect_scale, matte.rim_scale, pad);
     ParallelFor(count, CenterScalePlane{coverage.data.get(), field.data.get(), k});
-    BoxBlurPass(W, H, 8, field.data.get(), scratch_b.data.get(), depth.data.get());
-    BoxBlurPass(W, H, 8, depth.data.get(), scratch_b.data.get(), depth.data.get());
+    BoxBlur(W, H, 8, field.data.get(), scratch_b.data.get(), depth.data.get());
+    BoxBlur(W, H, 8, depth.data.get(), scratch_b.data.get(), depth.data.get());
     ParallelFor(count, BlendFarSmoothed{field.data.get(), depth.data.get()});
   } else {
     DistanceFieldFromCoverage(coverage.data.get(), W, H, depth.data.get(), field.data.get());
@@ -172,17 +165,17 @@ void RunMatteStage(SuiteHandler& suites, const MatteStageFrame& frame, FloatPlan
     FloatPlane disagreement;
     if (AllocateFloatPlane(erf_field, W, H) && AllocateFloatPlane(disagreement, W, H)) {
       // The blurred coverage.
-      BoxBlurPass(W, H, 2, coverage.data.get(), scratch_b.data.get(), scratch_a.data.get());
-      BoxBlurPass(W, H, 2, scratch_a.data.get(), scratch_b.data.get(), scratch_a.data.get());
-      BoxBlurPass(W, H, 2, scratch_a.data.get(), scratch_b.data.get(), scratch_a.data.get());
+      BoxBlur(W, H, 2, coverage.data.get(), scratch_b.data.get(), scratch_a.data.get());
+      BoxBlur(W, H, 2, scratch_a.data.get(), scratch_b.data.get(), scratch_a.data.get());
+      BoxBlur(W, H, 2, scratch_a.data.get(), scratch_b.data.get(), scratch_a.data.get());
       // The largest |d - blur(d)| within an 11 x 11 window.
-      BoxBlurPass(W, H, 2, field.data.get(), scratch_b.data.get(), disagreement.data.get());
+      BoxBlur(W, H, 2, field.data.get(), scratch_b.data.get(), disagreement.data.get());
       ParallelFor(H, RunningMaxDiffRows{W, 5, field.data.get(), disagreement.data.get(), scratch_b.data.get()});
       ParallelFor(H, RunningMaxColumns{W, H, 5, scratch_b.data.get(), disagreement.data.get()});
       FloatPlane smooth;
       if (AllocateFloatPlane(smooth, W, H)) {
-        BoxBlurPass(W, H, 6, field.data.get(), scratch_b.data.get(), smooth.data.get());
-        BoxBlurPass(W, H, 6, smooth.data.get(), scratch_b.data.get(), smooth.data.get());
+        BoxBlur(W, H, 6, field.data.get(), scratch_b.data.get(), smooth.data.get());
+        BoxBlur(W, H, 6, smooth.data.get(), scratch_b.data.get(), smooth.data.get());
       }
       ParallelFor(count, CoverageToDistance{scratch_a.data.get(), field.data.get(), disagreement.data.get(),
                                             smooth.Empty() ? nullptr : smooth.data.get(), erf_field.data.get()});
@@ -194,7 +187,7 @@ void RunMatteStage(SuiteHandler& suites, const MatteStageFrame& frame, FloatPlan
 
   // The lightly smoothed field the rim light reads its edges from.
   if (AllocateFloatPlane(planes.smooth_field, W, H)) {
-    BoxBlurPass(W, H, 1, result->data.get(), depth.data.get(), planes.smooth_field.data.get());
+    BoxBlur(W, H, 1, result->data.get(), depth.data.get(), planes.smooth_field.data.get());
   }
   // Its slope, from a wider blur. The gradient planes are not cleared:
   // they are kept only once the central difference has written every
@@ -203,7 +196,7 @@ void RunMatteStage(SuiteHandler& suites, const MatteStageFrame& frame, FloatPlan
     FloatPlane scratch1, scratch2;
     if (AllocateFloatPlane(planes.gradient_x, W, H) && AllocateFloatPlane(planes.gradient_y, W, H) &&
         AllocateFloatPlane(scratch1, W, H) && AllocateFloatPlane(scratch2, W, H)) {
-      BoxBlurPass(W, H, 3, result->data.get(), scratch2.data.get(), scratch1.data.get());
+      BoxBlur(W, H, 3, result->data.get(), scratch2.data.get(), scratch1.data.get());
       ParallelFor(H, CentralGradient{W, H, scratch1.data.get(), planes.gradient_x.data.get(),
                                      planes.gradient_y.data.get()});
     } else {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "host/pf_effect_world.h"
+#include "render/common/index_from_float.h"
 #include "render/common/simd_lanes.h"
 #include "render/pixels/channel_lanes.h"
 #include "render/pixels/pixel_traits.h"
@@ -42,8 +43,8 @@ class BilinearSampler {
     // min(W - 1, x) taken in double, then back to float.
     const float xc = x < 0.0f ? 0.0f : (static_cast<double>(x) < last_x_d_ ? x : last_x_f_);
     const float yc = y < 0.0f ? 0.0f : (static_cast<double>(y) < last_y_d_ ? y : last_y_f_);
-    const std::int32_t x0 = static_cast<std::int32_t>(xc);
-    const std::int32_t y0 = static_cast<std::int32_t>(yc);
+    const std::int32_t x0 = IndexFromFloat(xc, std::int32_t{0}, last_x_);
+    const std::int32_t y0 = IndexFromFloat(yc, std::int32_t{0}, last_y_);
     const float fx = xc - static_cast<float>(x0);
     const float fy = yc - static_cast<float>(y0);
     const std::int32_t x1 = x0 < last_x_ ? x0 + 1 : x0;

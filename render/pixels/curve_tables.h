@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "render/common/index_from_float.h"
 #include "render/common/simd_lanes.h"
 
 constexpr int CURVE_TABLE_SIZE = 256;
@@ -37,7 +38,7 @@ inline float CurveLookup(const CurveTable& table, float t) {
   if (!(t > 0.0f)) return table[0];
   if (t >= 1.0f) return table[CURVE_TABLE_SIZE - 1];
   const float scaled = t * 255.0f;
-  const int i = static_cast<int>(scaled);
+  const int i = IndexFromFloat(scaled, 0, CURVE_TABLE_SIZE - 2);
   const float f = scaled - static_cast<float>(i);
   return (1.0f - f) * table[i] + f * table[i + 1];
 }

@@ -4,13 +4,14 @@
 
 #include <cmath>
 
+#include "render/common/index_from_float.h"
 #include "render/pixels/colour_bleed.h"
 #include "render/pixels/copy_out.h"
 
 namespace {
 
 // Far beyond any line length; keeps the conversion defined for any input.
-constexpr double FROST_RADIUS_CAP = 1073741824.0;
+constexpr std::int32_t FROST_RADIUS_CAP = 1073741824;
 
 template <typename Pixel, typename Rows, typename Columns, typename Copy>
 void RunFrost(Pixel* frost_pixels, Pixel* frost_scratch, std::int32_t width, std::int32_t height,
@@ -30,10 +31,7 @@ void RunFrost(Pixel* frost_pixels, Pixel* frost_scratch, std::int32_t width, std
 std::int32_t FrostBleedRadius(double frost_px, double scale_factor) {
   const double product =
       frost_px * static_cast<double>(FROST_BLEED_FACTOR) * static_cast<double>(static_cast<float>(scale_factor));
-  double r = std::trunc(product);
-  if (!(r >= 1.0)) r = 1.0;
-  if (r > FROST_RADIUS_CAP) r = FROST_RADIUS_CAP;
-  return static_cast<std::int32_t>(r);
+  return IndexFromFloat<std::int32_t>(product, 1, FROST_RADIUS_CAP);
 }
 
 void FrostAndCopyOut16(PF_Pixel16* frost_pixels, PF_Pixel16* frost_scratch, std::int32_t width, std::int32_t height,

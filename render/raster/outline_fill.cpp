@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/raster/span_coverage.h"
+#include "render/common/index_from_float.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ void RowsReached(const float* pts, std::int32_t count, std::int32_t height, std:
   }
   const float top = std::floor(lo) - 1.0f;
   const float bottom = std::ceil(hi) + 1.0f;
-  if (top > 0.0f) first = top < static_cast<float>(height) ? static_cast<std::int32_t>(top) : height;
-  if (bottom < static_cast<float>(last)) last = bottom > -1.0f ? static_cast<std::int32_t>(bottom) : -1;
+  first = IndexFromFloat(top, std::int32_t{0}, height);
+  last = IndexFromFloat(bottom, std::int32_t{-1}, height - 1);
 }
 
 }  // namespace
@@ -50,8 +50,8 @@ GridWindow OutlineWindow(const float* grid_points, std::int32_t point_count, std
   // touches the columns from floor of its start to ceil of its end less one.
   const float left = std::floor(lo) - 2.0f;
   const float right = std::ceil(hi) + 2.0f;
-  if (left > 0.0f) window.first_col = left < static_cast<float>(width) ? static_cast<std::int32_t>(left) : width;
-  if (right < static_cast<float>(window.last_col)) window.last_col = right > -1.0f ? static_cast<std::int32_t>(right) : -1;
+  window.first_col = IndexFromFloat(left, std::int32_t{0}, width);
+  window.last_col = IndexFromFloat(right, std::int32_t{-1}, width - 1);
   return window;
 }
 

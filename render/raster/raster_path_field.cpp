@@ -6,16 +6,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "render/common/parallel_for.h"
 #include "render/common/plugin_allocator.h"
-#include "render/distance/distance_field_builders.h"
 #include "render/frame/no_pane_fill.h"
-#include "render/raster/downsample_distance.h"
+#include "render/raster/filled_grid.h"
 #include "render/raster/outline_fill.h"
-#include "render/raster/place_cropped_planes.h"
 #include "render/raster/supersample_factor.h"
 #include "render/shapes/shape_distance_field.h"
-#include "render/surface/plane_filters.h"
 
 namespace {
 
@@ -75,24 +71,26 @@ bool RasterPathField(const ShapeSlot* slots, std::int32_t shape_count, std::uint
   const std::int32_t grid_h = padded_h * s;
   const std::uint64_t grid_n = static_cast<std::uint64_t>(grid_w) * static_cast<std::uint64_t>(grid_h);
 
-  std::unique_ptr<std::uint8_t[]> mask = TryAllocateArray<std::uint8_t>(grid_n > 0 ? grid_n : 1);
-  if (mask == nullptr) return false;
-  FloatPlane work_depth, work_distance;
-  FloatPlane coverage;
-  if (!AllocateFloatPlane(work_depth, grid_w, grid_h) || !AllocateFloatPlane(work_distance, grid_w, grid_h)) {
+  FilledGrid grid;
+  grid.supersample = s;
+  grid.width = grid_w;
+  grid.height = grid_h;
+  grid.mask = TryAllocateRawArray<std::uint8_t>(grid_n);
+  if (grid.mask == nullptr) return false;
+  if (!AllocateFloatPlane(grid.scratch, grid_w, grid_h) || !AllocateFloatPlane(grid.distance, grid_w, grid_h)) {
     return false;
   }
   // Without the float raster the paths go into the mask, one sample per
   // grid pixel. With it nothing reads the mask, which is then left as it
   // came.
   // The paths add into the raster they are given, so it starts out zero.
-  if (!AllocateZeroedFloatPlane(coverage, grid_w, grid_h)) std::fill_n(mask.get(), grid_n, std::uint8_t{0});
+  if (!AllocateZeroedFloatPlane(grid.coverage, grid_w, grid_h)) std::fill_n(grid.mask.get(), grid_n, std::uint8_t{0});
 
   const PathPlacement placement = PlacementOf(frame);
   const FillRule rule = merge_mode == MERGE_SUBTRACT ? FillRule::EVEN_ODD : FillRule::NONZERO;
   OutlineRaster raster;
-  raster.coverage = coverage.Empty() ? nullptr : coverage.data.get();
-  raster.mask = mask.get();
+  raster.coverage = grid.coverage.Empty() ? nullptr : grid.coverage.data.get();
+  raster.mask = grid.mask.get();
   raster.width = grid_w;
   raster.height = grid_h;
   raster.subscanlines = SPAN_SUBSCANLINES;
@@ -107,13 +105,7 @@ bool RasterPathField(const ShapeSlot* slots, std::int32_t shape_count, std::uint
     FillOutline(points.data(), n, SubpathLayout{slot.subpath_start, slot.subpath_count}, rule, raster, crossings);
   }
 
-  if (!coverage.Empty()) {
-    ParallelFor(grid_h, Box3Rows{grid_w, coverage.data.get(), work_depth.data.get()});
-    ParallelFor(grid_h, Box3Columns{grid_w, grid_h, work_depth.data.get(), coverage.data.get()});
-    DistanceFieldFromCoverage(coverage.data.get(), grid_w, grid_h, work_depth.data.get(), work_distance.data.get());
-  } else {
-    DistanceFieldFromMask8(mask.get(), grid_w, grid_h, work_depth.data.get(), work_distance.data.get());
-  }
+  GridDistance(raster.coverage, raster.mask, grid_w, grid_h, grid.scratch.data.get(), grid.distance.data.get());
 
   FloatPlane smooth_field, gradient_x, gradient_y;
   if (!AllocateFloatPlane(smooth_field, padded_w, padded_h) || !AllocateFloatPlane(gradient_x, padded_w, padded_h) ||
@@ -123,40 +115,12 @@ bool RasterPathField(const ShapeSlot* slots, std::int32_t shape_count, std::uint
   }
   // The gradient planes are not cleared: they are handed on only after the
   // central difference has written every element of both, and dropped
-  // otherwise.
-
-  DownsampleDistance downsample;
-  downsample.supersample = s;
-  downsample.distance = work_distance.data.get();
-  downsample.grid_width = grid_w;
-  downsample.coverage = coverage.Empty() ? nullptr : coverage.data.get();
-  downsample.mask = coverage.Empty() ? mask.get() : nullptr;
-  downsample.scale = 1.0f / static_cast<float>(s * s);
-  downsample.width = padded_w;
-  downsample.dest = smooth_field.data.get();
-  downsample.dest_row_length = padded_w;
-  ParallelFor(padded_h, downsample);
-
-  float* height_plane = pane_height != nullptr && !pane_height->Empty() ? pane_height->data.get() : nullptr;
-  ParallelFor(h, PlaceCroppedPlanes{w, smooth_field.data.get(), PATH_MARGIN_PX, padded_w, pane_depth.data.get(),
-                                    pane_distance.data.get(), height_plane});
-
-  mask.reset();
-  work_depth = FloatPlane();
-  work_distance = FloatPlane();
-  coverage = FloatPlane();
-
-  FloatPlane scratch_a, scratch_b;
-  if (!AllocateFloatPlane(scratch_a, padded_w, padded_h) || !AllocateFloatPlane(scratch_b, padded_w, padded_h)) {
-    // The pane planes stand; the rim light takes its slope from them.
+  // otherwise. Without the blur's scratch the pane planes stand; the rim
+  // light takes its slope from them.
+  if (!FinishRasterField(grid, PATH_MARGIN_PX, PATH_GRADIENT_BLUR_RADIUS, smooth_field, gradient_x, gradient_y,
+                         pane_depth, pane_distance, pane_height)) {
     return true;
   }
-  const std::int32_t radius = PATH_GRADIENT_BLUR_RADIUS;
-  ParallelFor(padded_h, BoxBlurRows{padded_w, radius, smooth_field.data.get(), scratch_b.data.get()});
-  ParallelFor(padded_h, BoxBlurColumns{padded_w, radius, padded_h, scratch_b.data.get(), scratch_a.data.get()});
-  ParallelFor(padded_h,
-              CentralGradient{padded_w, padded_h, scratch_a.data.get(), gradient_x.data.get(), gradient_y.data.get()});
-
   planes.smooth_field = std::move(smooth_field);
   planes.gradient_x = std::move(gradient_x);
   planes.gradient_y = std::move(gradient_y);

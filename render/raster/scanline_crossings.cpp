@@ -53,7 +53,5 @@ void CollectCrossings(const float* points, std::int32_t point_count, const Subpa
       if (end > first) SubpathCrossings(points, first, end - first, yc, crossings);
     }
   }
-  std::sort(crossings.begin(), crossings.end(), [](const Crossing& a, const Crossing& b) {
-    return a.x < b.x || (a.x == b.x && a.winding < b.winding);
-  });
+  SortCrossings(crossings);
 }

@@ -6,14 +6,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "render/common/parallel_for.h"
-#include "render/distance/distance_field_builders.h"
 #include "render/frame/no_pane_fill.h"
-#include "render/raster/downsample_distance.h"
+#include "render/raster/filled_grid.h"
 #include "render/raster/mask_combine.h"
 #include "render/raster/outline_fill.h"
 #include "render/raster/supersample_factor.h"
-#include "render/surface/plane_filters.h"
 
 namespace {
 
@@ -99,18 +96,11 @@ void SupersampledShapesField(const ShapeSlot* slots, std::int32_t shape_count, c
   // allocated with the others, so a frame that cannot have it fails as it
   // always did.
   float* depth_scratch = per_shape ? shape_coverage.data.get() : work_depth.data.get();
-  ParallelFor(grid_h, Box3Rows{grid_w, coverage.data.get(), depth_scratch});
-  ParallelFor(grid_h, Box3Columns{grid_w, grid_h, depth_scratch, coverage.data.get()});
-  DistanceFieldFromCoverage(coverage.data.get(), grid_w, grid_h, depth_scratch, work_distance.data.get());
+  GridDistance(coverage.data.get(), nullptr, grid_w, grid_h, depth_scratch, work_distance.data.get());
   shape_coverage = FloatPlane();
   work_depth = FloatPlane();
 
-  DownsampleDistance downsample;
-  downsample.supersample = s;
-  downsample.distance = work_distance.data.get();
-  downsample.grid_width = grid_w;
-  downsample.coverage = coverage.data.get();
-  downsample.scale = 1.0f / static_cast<float>(s * s);
+  DownsampleDistance downsample = GridDownsample(s, work_distance.data.get(), grid_w, coverage.data.get(), nullptr);
   downsample.width = w;
   downsample.pane_depth = pane_depth.data.get();
   downsample.pane_distance = pane_distance.data.get();

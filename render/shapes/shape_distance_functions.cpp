@@ -14,6 +14,7 @@
 #include <limits>
 #include <utility>
 
+#include "render/common/index_from_float.h"
 #include "render/common/portable_math.h"
 #include "render/common/portable_math_lanes.h"
 #include "render/common/simd_lanes.h"
@@ -496,8 +497,8 @@ StarOutline PrepareStarOutline(const ChordPolyline<STAR_CHORDS>& edge, std::int3
         !(std::fabs(j_high) < 1e9)) {
       bounded = false;
     } else {
-      const std::int32_t j_from = static_cast<std::int32_t>(j_low);
-      const std::int32_t j_to = static_cast<std::int32_t>(j_high);
+      const std::int32_t j_from = IndexFromFloat<std::int32_t>(j_low, -1000000000, 1000000000);
+      const std::int32_t j_to = IndexFromFloat<std::int32_t>(j_high, -1000000000, 1000000000);
       // Both ends of a piece's reach grow with j among pieces of one parity
       // (each a rounded product of j and h plus a constant), so the pieces
       // of one parity that meet the sector are one run. Each run's ends are
@@ -604,7 +605,7 @@ bool InsideStarOutline(const PreparedStar& g, float a_sector, float dir_x, float
     const std::int32_t j_begin = all ? 0 : -OUTLINE_MAX_WALKED_PIECES / 2;
     const std::int32_t j_end = all ? static_cast<std::int32_t>(total) : OUTLINE_MAX_WALKED_PIECES / 2;
     for (std::int32_t j = j_begin; j < j_end; ++j) {
-      for (int i = 0; i <= STAR_CHORDS; ++i) StarOutlinePoint(g.curve, g.points, g.two_half, j, i, x[i], y[i]);
+      StarOutlinePiece(g.curve, g.points, g.two_half, j, x, y);
       count += RayCrossingsBeyondLanes(x, y, STAR_CHORDS, dir_x, dir_y, rho);
     }
   }
@@ -678,8 +679,8 @@ StarSignBins PrepareStarSignBins(const PreparedStar& g) {
       const double a = (lo + k * TWO_PI - m) / width - 1.0;
       const double b = (hi + k * TWO_PI + m) / width;
       if (!(b >= 0.0) || !(a <= STAR_SIGN_BINS - 1)) continue;
-      const int j_lo = static_cast<int>(std::ceil(std::max(a, 0.0)));
-      const int j_hi = static_cast<int>(std::floor(std::min(b, static_cast<double>(STAR_SIGN_BINS - 1))));
+      const int j_lo = IndexFromFloat(std::ceil(a), 0, STAR_SIGN_BINS - 1);
+      const int j_hi = IndexFromFloat(std::floor(b), 0, STAR_SIGN_BINS - 1);
       for (int j = j_lo; j <= j_hi; ++j) {
         met[j] = true;
         for (const auto& [vx, vy] : {std::pair{px, py}, std::pair{cx, cy}}) {
@@ -724,8 +725,7 @@ StarSignBins PrepareStarSignBins(const PreparedStar& g) {
 inline int StarSideFromBins(const PreparedStar& g, float a_sector, float rho) {
   const StarSignBins& bins = g.sign;
   if (!bins.usable || !(a_sector >= 0.0f && a_sector <= g.half)) return -1;
-  int j = static_cast<int>(a_sector * bins.bin_scale);
-  if (j > STAR_SIGN_BINS - 1) j = STAR_SIGN_BINS - 1;
+  const int j = IndexFromFloat(a_sector * bins.bin_scale, 0, STAR_SIGN_BINS - 1);
   if (rho < bins.inner[static_cast<std::size_t>(j)]) return bins.near_inside ? 1 : 0;
   if (rho > bins.outer[static_cast<std::size_t>(j)]) return 0;
   return -1;
@@ -1120,6 +1120,38 @@ void StarOutlinePoint(const ChordPolyline<STAR_CHORDS>& edge, std::int32_t point
   const float s = portable_math::Sin(turn);
   x = c * sx - s * sy;
   y = s * sx + c * sy;
+}
+
+void StarOutlinePiece(const ChordPolyline<STAR_CHORDS>& edge, std::int32_t points, float two_half, std::int64_t piece,
+                      float* x, float* y) {
+  const std::int32_t n = std::max(points, std::int32_t{3});
+  const std::int64_t total = 2 * static_cast<std::int64_t>(n);
+  std::int64_t j = piece % total;
+  if (j < 0) j += total;
+  const bool mirrored = (j % 2) != 0;
+  int i_begin = 0, i_end = STAR_CHORDS;
+  if (mirrored) {
+    // Its ends belong to the even neighbours, turned by their own angle.
+    StarOutlinePoint(edge, n, two_half, j, 0, x[0], y[0]);
+    StarOutlinePoint(edge, n, two_half, j, STAR_CHORDS, x[STAR_CHORDS], y[STAR_CHORDS]);
+    i_begin = 1;
+    i_end = STAR_CHORDS - 1;
+  }
+  const std::int32_t k = static_cast<std::int32_t>((mirrored ? (j + 1) / 2 : j / 2) % n);
+  const float turn = static_cast<float>(k) * two_half;
+  const float c = k == 0 ? 1.0f : portable_math::Cos(turn);
+  const float s = k == 0 ? 0.0f : portable_math::Sin(turn);
+  for (int i = i_begin; i <= i_end; ++i) {
+    const float sx = mirrored ? edge.x[STAR_CHORDS - i] : edge.x[i];
+    const float sy = mirrored ? -edge.y[STAR_CHORDS - i] : edge.y[i];
+    if (k == 0) {
+      x[i] = sx;
+      y[i] = sy;
+    } else {
+      x[i] = c * sx - s * sy;
+      y[i] = s * sx + c * sy;
+    }
+  }
 }
 
 float StarDistance(float px, float py, float outer_radius, float inner_radius, std::int32_t points,

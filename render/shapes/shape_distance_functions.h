@@ -199,3 +199,10 @@ float StarDistanceMagnitude(const PreparedStar& star, float px, float py);
 // the star's outline, from the sector edge's chord points.
 void StarOutlinePoint(const ChordPolyline<STAR_CHORDS>& edge, std::int32_t points, float two_half, std::int64_t piece,
                       int i, float& x, float& y);
+
+// Points 0 to STAR_CHORDS of piece j into x and y, each equal to
+// StarOutlinePoint's bit for bit, with the piece's turn worked out once
+// rather than once a point: the walk of a star too large to keep its pieces
+// reads whole pieces for every pixel.
+void StarOutlinePiece(const ChordPolyline<STAR_CHORDS>& edge, std::int32_t points, float two_half, std::int64_t piece,
+                      float* x, float* y);

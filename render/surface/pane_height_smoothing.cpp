@@ -1,6 +1,5 @@
-// Separable box smoothing of pane_height in place: rows into a scratch plane,
-// columns back into pane_height, twice; each blur averages only the taps
-// inside the plane, so the border is not pulled towards a padding value.
+#include "render/surface/pane_height_smoothing.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,9 +9,25 @@
 
 #include "render/common/parallel_for.h"
 #include "render/common/plugin_allocator.h"
-#include "render/common/simd_switch.h"
+#include "render/common/simd_lanes.h"
 #include "render/surface/plane_filters.h"
-#include "render/surface/shading_height.h"
+
+void HoldNegativesAtZero(FloatPlane& plane) {
+  const std::int64_t n = plane.Size();
+  float* h = plane.data.get();
+  std::int64_t i = 0;
+#if PRISMORA_SIMD_SSE2
+  // Four at a time: lanes below 0 become +0; -0 and NaN, which are not
+  // below 0, keep their bits.
+  for (; n - i >= 4; i += 4) {
+    const __m128 v = _mm_loadu_ps(h + i);
+    _mm_storeu_ps(h + i, simd::MaxZero(v));
+  }
+#endif
+  for (; i < n; ++i) {
+    if (h[i] < 0.0f) h[i] = 0.0f;
+  }
+}
 
 bool SmoothPaneHeight(FloatPlane& pane_height, std::int32_t radius) {
   FloatPlane scratch;
@@ -28,8 +43,7 @@ bool SmoothPaneHeight(FloatPlane& pane_height, std::int32_t radius) {
     return true;
   }
   for (int pass = 0; pass < 2; ++pass) {
-    ParallelFor(height, BoxBlurRows{width, radius, pane_height.data.get(), scratch.data.get()});
-    ParallelFor(height, BoxBlurColumns{width, radius, height, scratch.data.get(), pane_height.data.get()});
+    BoxBlur(width, height, radius, pane_height.data.get(), scratch.data.get(), pane_height.data.get());
   }
   return true;
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "render/common/parallel_for.h"
 #include "render/common/simd_lanes.h"
 
 namespace {
@@ -236,6 +237,12 @@ void BoxBlurRows::operator()(std::int32_t begin, std::int32_t end) const {
 
 void BoxBlurColumns::operator()(std::int32_t begin, std::int32_t end) const {
   BlurColumnsRange(width, radius, height, src, dst, begin, end);
+}
+
+void BoxBlur(std::int32_t width, std::int32_t height, std::int32_t radius, const float* src, float* scratch,
+             float* dst) {
+  ParallelFor(height, BoxBlurRows{width, radius, src, scratch});
+  ParallelFor(height, BoxBlurColumns{width, radius, height, scratch, dst});
 }
 
 void Box3Rows::operator()(std::int32_t begin, std::int32_t end) const { BlurRowsRange(width, 1, src, dst, begin, end); }

@@ -32,6 +32,12 @@ struct BoxBlurColumns {
   void operator()(std::int32_t begin, std::int32_t end) const;
 };
 
+// The separable box blur the stages run: BoxBlurRows of src into scratch,
+// then BoxBlurColumns of scratch into dst, both of radius `radius` and each
+// a ParallelFor over the plane's rows. dst may be src; scratch is neither.
+void BoxBlur(std::int32_t width, std::int32_t height, std::int32_t radius, const float* src, float* scratch,
+             float* dst);
+
 // dst = BoxBlurColumns of (BoxBlurRows of src), both of the same radius,
 // with the same bytes as the two passes through an intermediate plane, in
 // one pass: each item works out the row blur of the source rows it needs

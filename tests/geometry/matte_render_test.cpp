@@ -102,6 +102,31 @@ void PaintModePixels(const SimRenderRequest&, SimWorld& w) {
   }
 }
 
+TEST_F(MatteRenderTest, LayerTranslatedBeyondAnyFramePlacesNothing) {
+  // A host matrix whose translation lies beyond any frame puts the layer far
+  // off the raster: the matte is valid and wholly outside, at both depths,
+  // rather than an overflowing conversion deciding where the pixels land.
+  const double translations[][2] = {{1e300, 1}, {-1e18, 1}, {2, 1e300}, {2, -1e18}};
+  for (const bool deep : {false, true}) {
+    for (const auto& t : translations) {
+      SCOPED_TRACE(testing::Message() << t[0] << "," << t[1] << (deep ? " deep" : " 8-bit"));
+      SimLayer& matte = BuildWithMatte(1);
+      matte.pixels.width = 4;
+      matte.pixels.height = 1;
+      matte.pixels.paint = PaintModePixels;
+      matte.layer_to_world.mat[3][0] = t[0];
+      matte.layer_to_world.mat[3][1] = t[1];
+      driver_->input().bitdepth = deep ? 16 : 8;
+      const hostsim::PreRenderOutcome o = driver_->Run();
+      ASSERT_TRUE(o.has_record);
+      ASSERT_EQ(HeaderOf(o).matte_valid, 1u);
+      for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(RasterAt(o, x, y, 8, deep), 0u) << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(MatteRenderTest, LayerMatteModesAtBothDepths) {
   struct Case {
     A_long mode;

@@ -356,35 +356,6 @@ TEST_F(TextOutlineMaskTest, NonFiniteHostCoordinatesDropTheirPoints) {
 }
 
 
-TEST(TextCoverageSpanTest, MatchesThePlainPerColumnFormBitForBit) {
-  // Rows of 1 to 4096 columns, partly covered already, and spans of every
-  // length and position (whole-column ends, ends beyond the row, reversed
-  // spans) at the sub-scanline weight and at 1.
-  std::mt19937 rng(808);
-  for (int trial = 0; trial < 300; ++trial) {
-    const int width = trial < 8 ? trial + 1 : 1 + static_cast<int>(rng() % 4096);
-    std::uniform_real_distribution<float> pos(-8.0f, static_cast<float>(width) + 8.0f), unit(0.0f, 1.0f);
-    std::vector<float> want(width), got;
-    for (float& v : want) v = rng() % 3 == 0 ? unit(rng) : (rng() % 2 ? 0.0f : 1.0f);
-    got = want;
-    const float weight = trial % 2 ? 0.25f : 1.0f;
-    for (int k = 0; k < 6; ++k) {
-      float a = pos(rng), b = pos(rng);
-      if (rng() % 3 == 0) a = std::round(a);
-      if (rng() % 3 == 0) b = std::round(b);
-      if (rng() % 4 != 0 && b < a) std::swap(a, b);
-      const int first = std::clamp(static_cast<int>(std::floor(std::max(a, -1.0f))), 0, width);
-      const int end = std::clamp(static_cast<int>(std::ceil(std::min(b, width + 1.0f))), 0, width);
-      for (int c = first; c < end; ++c) {
-        const float o = std::min(b, static_cast<float>(c + 1)) - std::max(a, static_cast<float>(c));
-        if (o > 0.0f) want[c] = std::min(1.0f, want[c] + std::min(1.0f, o) * weight);
-      }
-      AddTextCoverageSpan(got.data(), width, weight, a, b);
-    }
-    ASSERT_EQ(std::memcmp(want.data(), got.data(), want.size() * sizeof(float)), 0) << "trial " << trial;
-  }
-}
-
 TEST_F(TextOutlineMaskTest, MaskIsTheHalfThresholdOfTheCoverageEverywhere) {
   // Boxes at random sub-pixel positions on grids of odd sizes, so that the
   // mask is derived sixteen pixels at a time and one by one at the end.

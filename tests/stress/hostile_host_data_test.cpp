@@ -266,6 +266,9 @@ std::vector<HostileCase> HostileCases() {
     star.outer_roundness = 1e20;
     star.inner_roundness = 25;
     in.scene.contents.front().contents.front() = star;
+    // Each pixel walks the most pieces a star may cost; a few pixels show
+    // the bound, and keep the many lives of the sweep short.
+    in.input_width = in.input_height = in.output_width = in.output_height = 8;
     return in;
   });
   return cases;

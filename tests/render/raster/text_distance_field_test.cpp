@@ -14,6 +14,7 @@
 #include "render/common/plugin_allocator.h"
 #include "shell/suite_handler.h"
 #include "support/host_fixture.h"
+#include "support/plane_values.h"
 
 namespace {
 
@@ -29,10 +30,6 @@ struct Field {
   RasterFieldPlanes planes;
   float D(int x, int y) const { return distance.At(x, y); }
 };
-
-std::vector<float> Values(const FloatPlane& p) {
-  return p.Empty() ? std::vector<float>{} : std::vector<float>(p.data.get(), p.data.get() + p.Size());
-}
 
 class TextDistanceFieldTest : public HostTest {
  protected:

@@ -290,3 +290,35 @@ TEST(PreparedShapeTest, AbsurdStarsChooseTheirPiecesInBoundedSteps) {
 }
 
 }  // namespace
+
+// The walk of a star too large to keep its pieces reads whole pieces; each
+// must be the outline point by point, mirrored pieces' borrowed ends and
+// pieces numbered past either end of the outline included.
+TEST(StarOutlinePieceTest, EveryPointEqualsTheOutlinePointBitForBit) {
+  struct Star {
+    std::int32_t points;
+    float outer_roundness, inner_roundness;
+  };
+  const Star stars[] = {{3, 0.0f, 0.0f},           {5, 40.0f, -30.0f},       {7, 100.0f, 100.0f},
+                        {1 << 20, 1e20f, 25.0f},   {1059061765, 1e20f, 25.0f}, {2147483647, -1e20f, 1e20f}};
+  for (const Star& star : stars) {
+    const PreparedStar g = PrepareStar(50.0f, 20.0f, star.points, -90.0f, star.outer_roundness, star.inner_roundness);
+    const std::int64_t total = 2 * static_cast<std::int64_t>(std::max(g.points, std::int32_t{3}));
+    std::vector<std::int64_t> pieces;
+    for (std::int64_t j = -40; j <= 40; ++j) pieces.push_back(j);
+    for (std::int64_t j = total - 3; j <= total + 3; ++j) pieces.push_back(j);
+    pieces.push_back(-total - 1);
+    for (const std::int64_t piece : pieces) {
+      float x[STAR_CHORDS + 1], y[STAR_CHORDS + 1];
+      StarOutlinePiece(g.curve, g.points, g.two_half, piece, x, y);
+      for (int i = 0; i <= STAR_CHORDS; ++i) {
+        float px = 0.0f, py = 0.0f;
+        StarOutlinePoint(g.curve, g.points, g.two_half, piece, i, px, py);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(x[i]), std::bit_cast<std::uint32_t>(px))
+            << star.points << " points, piece " << piece << ", point " << i;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(y[i]), std::bit_cast<std::uint32_t>(py))
+            << star.points << " points, piece " << piece << ", point " << i;
+      }
+    }
+  }
+}

@@ -1,6 +1,6 @@
 // The span blitter: exact overlaps into a float row, the clamp at 1, ends
 // beyond the row, and the pixel-centre rule of an 8-bit mask row.
-#include "render/raster/span_coverage.h"
+#include "render/common/scanline_spans.h"
 
 #include <gtest/gtest.h>
 
@@ -83,11 +83,25 @@ void PlainAddSpan(std::vector<float>& row, float weight, float x1, float x2) {
   }
 }
 
-TEST(AddSpanCoverageTest, MatchesThePlainPerColumnFormBitForBit) {
-  // Rows of 1 to 4096 columns, partly covered already, with spans of every
-  // length and position (whole-column ends, ends beyond the row, reversed
-  // and empty spans) at the weights the fills use.
-  std::mt19937 rng(31);
+// The same column loop bounded by clamping in integers: columns floor(x1)
+// to ceil(x2) - 1 of the row, the ends first held near it so that the cast
+// is defined.
+void ClampedAddSpan(std::vector<float>& row, float weight, float x1, float x2) {
+  const int width = static_cast<int>(row.size());
+  const int first = std::clamp(static_cast<int>(std::floor(std::max(x1, -1.0f))), 0, width);
+  const int end = std::clamp(static_cast<int>(std::ceil(std::min(x2, width + 1.0f))), 0, width);
+  for (int c = first; c < end; ++c) {
+    const float o = std::min(x2, static_cast<float>(c + 1)) - std::max(x1, static_cast<float>(c));
+    if (o > 0.0f) row[c] = std::min(1.0f, row[c] + std::min(1.0f, o) * weight);
+  }
+}
+
+// Rows of 1 to 4096 columns, partly covered already, with spans of every
+// length and position (whole-column ends, ends beyond the row, reversed and
+// empty spans) at the weights the fills use, against a plain form.
+template <typename PlainForm>
+void ExpectPlainFormBytes(unsigned seed, PlainForm plain) {
+  std::mt19937 rng(seed);
   const float weights[] = {1.0f, 0.25f, 0.5f, 0.3f};
   for (int trial = 0; trial < 300; ++trial) {
     const int width = trial < 8 ? trial + 1 : 1 + static_cast<int>(rng() % 4096);
@@ -106,11 +120,15 @@ TEST(AddSpanCoverageTest, MatchesThePlainPerColumnFormBitForBit) {
       if (rng() % 3 == 0) a = std::round(a);
       if (rng() % 3 == 0) b = std::round(b);
       if (rng() % 4 != 0 && b < a) std::swap(a, b);
-      PlainAddSpan(want, weight, a, b);
+      plain(want, weight, a, b);
       AddSpanCoverage(c, a, b);
     }
     ASSERT_EQ(std::memcmp(want.data(), got.data(), want.size() * sizeof(float)), 0) << "trial " << trial;
   }
 }
+
+TEST(AddSpanCoverageTest, MatchesThePlainPerColumnFormBitForBit) { ExpectPlainFormBytes(31, PlainAddSpan); }
+
+TEST(AddSpanCoverageTest, MatchesTheIntegerClampedFormBitForBit) { ExpectPlainFormBytes(808, ClampedAddSpan); }
 
 }  // namespace
